@@ -1,0 +1,42 @@
+#ifndef CRESOURCEMANAGER_H
+#define CRESOURCEMANAGER_H
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+// Owns the images and the font for the whole run. Created on first use,
+// which must come after the video mode and the font engine are up; releases
+// everything only in sdlCleanup, before SDL shuts down.
+class CResourceManager
+{
+public:
+    enum T_SURFACE
+    {
+        T_SURFACE_BACKGROUND = 0,
+        T_SURFACE_FILE,
+        T_SURFACE_FOLDER,
+        T_SURFACE_UP,
+        T_SURFACE_CURSOR_FOCUS,
+        T_SURFACE_CURSOR_NOFOCUS,
+        T_SURFACE_NB
+    };
+
+    static CResourceManager* instance();
+
+    // Borrowed pointers: the caller never frees them.
+    SDL_Surface* getSurface(const T_SURFACE surface) const;
+    TTF_Font* getFont() const;
+
+    // Frees the surfaces and closes the font; a second call does nothing.
+    void sdlCleanup();
+
+private:
+    CResourceManager();
+    CResourceManager(const CResourceManager&);
+    CResourceManager& operator=(const CResourceManager&);
+
+    SDL_Surface* m_surfaces[T_SURFACE_NB];
+    TTF_Font* m_font;
+};
+
+#endif

@@ -1,0 +1,53 @@
+#ifndef CWINDOW_H
+#define CWINDOW_H
+
+#include <SDL.h>
+
+// Base of every screen and pop-up. Constructing a window pushes it on the
+// window stack, destroying it pops it; windows are local objects and nest
+// like function calls. execute() runs the modal loop until a handler sets
+// m_retVal to a non-zero value.
+class CWindow
+{
+public:
+    virtual ~CWindow();
+
+    // Draws the window on the screen; focus is true only for the top window.
+    virtual void render(const bool focus) const = 0;
+
+    // True when the window covers the whole screen, so nothing beneath it
+    // needs drawing.
+    virtual bool isFullScreen() const;
+
+    // Handles one key-down event; true when the screen must be redrawn.
+    // Subclasses call this first: it records the key for auto-repeat.
+    virtual bool keyPress(const SDL_Event& event);
+
+    // Called once per frame for auto-repeat; true when the screen must be
+    // redrawn.
+    virtual bool keyHold();
+
+    // Runs frames of 33 ms until m_retVal becomes non-zero, and returns it.
+    int execute();
+
+protected:
+    CWindow();
+
+    // Auto-repeat countdown: the first repeat comes 6 frames after the
+    // key-down frame, then one every 2 frames while the key stays held.
+    bool tick(const unsigned char held);
+
+    // Frames left before the next repeat; 0 when not armed.
+    int m_timer;
+    // The most recent key-down this window received.
+    SDLKey m_lastPressed;
+    // Result of execute(): 0 while open, -1 for cancel, 1 or the 1-based
+    // number of the chosen line for accept.
+    int m_retVal;
+
+private:
+    CWindow(const CWindow&);
+    CWindow& operator=(const CWindow&);
+};
+
+#endif

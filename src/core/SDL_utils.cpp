@@ -1,0 +1,136 @@
+#include "SDL_utils.h"
+
+#include <SDL_image.h>
+#include <iostream>
+
+#include "CResourceManager.h"
+#include "CWindow.h"
+#include "Globals.h"
+
+SDL_Surface* SDL_utils::createImage(const int width, const int height, const Uint32 pixel)
+{
+    const SDL_PixelFormat* format = Globals::g_screen->format;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, format->BitsPerPixel, format->Rmask,
+                             format->Gmask, format->Bmask, format->Amask);
+    if (surface == NULL)
+    {
+        std::cerr << "SDL_utils::createImage: " << SDL_GetError() << std::endl;
+        return NULL;
+    }
+    SDL_FillRect(surface, NULL, pixel);
+    return surface;
+}
+
+SDL_Surface* SDL_utils::loadImage(const std::string& path)
+{
+    SDL_Surface* converted = NULL;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded != NULL)
+    {
+        converted = SDL_DisplayFormat(loaded);
+        SDL_FreeSurface(loaded);
+    }
+    if (converted == NULL)
+    {
+        std::cerr << "SDL_utils::loadImage: " << SDL_GetError() << std::endl;
+        return NULL;
+    }
+    SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 0, 255));
+    return converted;
+}
+
+TTF_Font* SDL_utils::loadFont(const std::string& path, const int size)
+{
+    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    if (font == NULL)
+    {
+        std::cerr << "SDL_utils::loadFont: " << SDL_GetError() << std::endl;
+        return NULL;
+    }
+    // Solid rendering with the default hinting breaks round glyphs on current
+    // FreeType; monochrome hinting draws them whole.
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    return font;
+}
+
+SDL_Surface* SDL_utils::renderText(TTF_Font* font, const std::string& text, const SDL_Color& color)
+{
+    return TTF_RenderUTF8_Solid(font, text.c_str(), color);
+}
+
+void SDL_utils::applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source,
+                             SDL_Surface* destination, SDL_Rect* clip)
+{
+    SDL_Rect offset;
+    offset.x = x;
+    offset.y = y;
+    SDL_BlitSurface(source, clip, destination, &offset);
+}
+
+void SDL_utils::applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
+                          const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align)
+{
+    SDL_Surface* image = renderText(font, text, color);
+    if (image == NULL)
+        return;
+    switch (align)
+    {
+    case T_TEXT_ALIGN_LEFT:
+        applySurface(x, y, image, destination);
+        break;
+    case T_TEXT_ALIGN_RIGHT:
+        applySurface(x - image->w, y, image, destination);
+        break;
+    case T_TEXT_ALIGN_CENTER:
+        applySurface(x - image->w / 2, y, image, destination);
+        break;
+    default:
+        break;
+    }
+    SDL_FreeSurface(image);
+}
+
+void SDL_utils::pleaseWait()
+{
+    SDL_Surface* text = renderText(CResourceManager::instance()->getFont(), "Please wait...",
+                                   Globals::g_colorTextNormal);
+    if (text == NULL)
+        return;
+    SDL_Rect rect;
+    rect.x = (300 - text->w) / 2;
+    rect.y = (231 - text->h) / 2;
+    rect.w = text->w + 20;
+    rect.h = text->h + 9;
+    SDL_FillRect(Globals::g_screen, &rect, SDL_MapRGB(Globals::g_screen->format, 102, 85, 74));
+    rect.x += 2;
+    rect.y += 2;
+    rect.w -= 4;
+    rect.h -= 4;
+    SDL_FillRect(Globals::g_screen, &rect, SDL_MapRGB(Globals::g_screen->format, 255, 255, 255));
+    applySurface((320 - text->w) / 2, (240 - text->h) / 2, text, Globals::g_screen);
+    SDL_FreeSurface(text);
+    SDL_Flip(Globals::g_screen);
+    SDL_Flip(Globals::g_screen);
+}
+
+void SDL_utils::renderAll()
+{
+    const std::vector<CWindow*>& windows = Globals::g_windows;
+    if (windows.empty())
+        return;
+    // Start at the topmost full-screen window; the bottom window is the start
+    // when none above it covers the screen.
+    std::size_t start = windows.size() - 1;
+    while (start > 0 && !windows[start]->isFullScreen())
+        --start;
+    for (std::size_t i = start; i < windows.size(); ++i)
+        windows[i]->render(i + 1 == windows.size());
+}
+
+void SDL_utils::hastalavista()
+{
+    CResourceManager::instance()->sdlCleanup();
+    TTF_Quit();
+    SDL_Quit();
+}

@@ -1,0 +1,54 @@
+#ifndef SDL_UTILS_H
+#define SDL_UTILS_H
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <string>
+
+// Small drawing helpers; they draw on Globals::g_screen unless told otherwise.
+namespace SDL_utils
+{
+// Meaning of the x coordinate given to applyText.
+enum T_TEXT_ALIGN
+{
+    T_TEXT_ALIGN_LEFT = 0,
+    T_TEXT_ALIGN_RIGHT,
+    T_TEXT_ALIGN_CENTER
+};
+
+// A new surface in the screen's format, filled with an already mapped pixel
+// value; null on failure. The caller frees it.
+SDL_Surface* createImage(const int width, const int height, const Uint32 pixel);
+
+// A PNG converted to the display format, magenta made transparent; null on
+// failure. The caller frees it.
+SDL_Surface* loadImage(const std::string& path);
+
+// The font at the given point size, or null. The caller closes it.
+TTF_Font* loadFont(const std::string& path, const int size);
+
+// The text rendered without smoothing on a transparent background. The
+// caller frees it; null for an empty text.
+SDL_Surface* renderText(TTF_Font* font, const std::string& text, const SDL_Color& color);
+
+// Blits the clip rectangle of the source (all of it when clip is null) with
+// its top-left corner at (x, y).
+void applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source, SDL_Surface* destination,
+                  SDL_Rect* clip = NULL);
+
+// Renders and blits a text; y is its top edge, x is placed by align.
+void applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
+               const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align);
+
+// Draws the "Please wait..." notice in the middle of the screen and shows it
+// at once; it stays until the next redraw.
+void pleaseWait();
+
+// Draws the window stack from the topmost full-screen window upward.
+void renderAll();
+
+// Frees the images and the font, then shuts SDL_ttf and SDL down.
+void hastalavista();
+} // namespace SDL_utils
+
+#endif

@@ -1,0 +1,65 @@
+#ifndef FILE_UTILS_H
+#define FILE_UTILS_H
+
+#include <string>
+#include <vector>
+
+// File operations. Everything that changes the file system is done by
+// composing shell command lines, every path in them escaped so that the
+// shell takes it as one literal word.
+namespace File_utils
+{
+// Sizes are 64 bits wide everywhere, also on the device's 32-bit system.
+typedef unsigned long long T_SIZE;
+
+// Groups the decimal digits of a size in threes from the right with ",".
+void formatSize(std::string& size);
+
+// Size in bytes of the file (links followed); 0 when it cannot be read.
+T_SIZE getFileSize(const std::string& path);
+
+// The text with every character that the shell treats specially made
+// literal, so that it reaches a command as exactly one word.
+std::string shellEscape(const std::string& text);
+
+// Replaces every occurrence of search by replacement; the search goes on
+// after each inserted replacement.
+void replaceAll(std::string& text, const std::string& search, const std::string& replacement);
+
+// True when stat succeeds on the path (links followed).
+bool pathExists(const std::string& path);
+
+// The text after the last "/", and the text before it.
+std::string baseName(const std::string& path);
+std::string parentPath(const std::string& path);
+
+// The file name of the running program and the directory that holds it.
+std::string ownProgramName();
+std::string ownProgramDirectory();
+
+// Copies or moves each source into the destination directory, asking before
+// an existing entry is overwritten.
+void copyFile(const std::vector<std::string>& sources, const std::string& destination);
+void moveFile(const std::vector<std::string>& sources, const std::string& destination);
+
+// Renames one entry, asking before an existing entry is overwritten.
+void renameFile(const std::string& oldPath, const std::string& newPath);
+
+// Deletes each path with everything below it.
+void removeFile(const std::vector<std::string>& paths);
+
+// Creates the directory and any missing parents.
+void makeDirectory(const std::string& path);
+
+// Replaces the process by the shell running the file from its own directory.
+// Returns only when neither the file nor a restart of the program could start.
+void executeFile(const std::string& path);
+
+// Shows the disk space taken by the paths, measured with du.
+void diskUsed(const std::vector<std::string>& paths);
+
+// Shows the size, use and free space of the memory card, read from df.
+void diskInfo();
+} // namespace File_utils
+
+#endif

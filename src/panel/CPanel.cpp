@@ -1,0 +1,280 @@
+#include "CPanel.h"
+
+#include <sstream>
+
+#include "CResourceManager.h"
+#include "File_utils.h"
+#include "Globals.h"
+#include "SDL_utils.h"
+
+namespace
+{
+// Rows shown at once, and the last row the cursor may reach below the camera.
+const unsigned int kVisibleRows = 14;
+const unsigned int kBottomRow = 13;
+const int kRowPitch = 15;
+// Top of the first row on screen.
+const int kFirstRowY = 17;
+// Widest path title and widest name drawn, in pixels.
+const int kPathWidth = 158;
+const int kNameWidth = 140;
+// Opened when the requested or the current directory cannot be listed.
+const char* const kStartDirectory = "/boot/local";
+} // namespace
+
+CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m_highlightedIndex(0)
+{
+    const CResourceManager* resources = CResourceManager::instance();
+    m_iconFolder = resources->getSurface(CResourceManager::T_SURFACE_FOLDER);
+    m_iconFile = resources->getSurface(CResourceManager::T_SURFACE_FILE);
+    m_iconUp = resources->getSurface(CResourceManager::T_SURFACE_UP);
+    m_cursorFocused = resources->getSurface(CResourceManager::T_SURFACE_CURSOR_FOCUS);
+    m_cursorUnfocused = resources->getSurface(CResourceManager::T_SURFACE_CURSOR_NOFOCUS);
+    m_font = resources->getFont();
+    listWithFallback(path);
+}
+
+CPanel::~CPanel() {}
+
+void CPanel::listWithFallback(const std::string& path)
+{
+    if (m_fileLister.list(path))
+        m_currentPath = path;
+    else if (m_fileLister.list(kStartDirectory))
+        m_currentPath = kStartDirectory;
+    else
+    {
+        // Any machine without the memory card: the root is always there.
+        m_fileLister.list("/");
+        m_currentPath = "/";
+    }
+}
+
+const std::string& CPanel::getCurrentPath() const
+{
+    return m_currentPath;
+}
+
+const unsigned int& CPanel::getHighlightedIndex() const
+{
+    return m_highlightedIndex;
+}
+
+unsigned int CPanel::getHighlightedIndexRelative() const
+{
+    return m_highlightedIndex - m_camera;
+}
+
+const std::string& CPanel::getHighlightedItem() const
+{
+    static const std::string kNone;
+    return m_fileLister.getNbTotal() ? m_fileLister[m_highlightedIndex].m_name : kNone;
+}
+
+std::string CPanel::getHighlightedItemFull() const
+{
+    return fullPath(m_highlightedIndex);
+}
+
+bool CPanel::isDirectoryHighlighted() const
+{
+    return m_fileLister.isDirectory(m_highlightedIndex);
+}
+
+const std::set<unsigned int>& CPanel::getSelectList() const
+{
+    return m_selectList;
+}
+
+void CPanel::getSelectList(std::vector<std::string>& list) const
+{
+    list.clear();
+    for (std::set<unsigned int>::const_iterator it = m_selectList.begin(); it != m_selectList.end();
+         ++it)
+        list.push_back(fullPath(*it));
+}
+
+std::string CPanel::fullPath(const unsigned int index) const
+{
+    if (index >= m_fileLister.getNbTotal())
+        return m_currentPath;
+    return (m_currentPath == "/" ? m_currentPath : m_currentPath + "/") +
+           m_fileLister[index].m_name;
+}
+
+bool CPanel::moveCursorUp(unsigned char step)
+{
+    if (m_highlightedIndex == 0)
+        return false;
+    if (step < m_highlightedIndex)
+        m_highlightedIndex -= step;
+    else
+        m_highlightedIndex = 0;
+    adjustCamera();
+    return true;
+}
+
+bool CPanel::moveCursorDown(unsigned char step)
+{
+    const unsigned int total = m_fileLister.getNbTotal();
+    if (total == 0 || m_highlightedIndex >= total - 1)
+        return false;
+    m_highlightedIndex = std::min(m_highlightedIndex + step, total - 1);
+    adjustCamera();
+    return true;
+}
+
+bool CPanel::addToSelectList(const bool step)
+{
+    if (m_fileLister.getNbTotal() == 0 || getHighlightedItem() == "..")
+        return false;
+    if (!m_selectList.erase(m_highlightedIndex))
+        m_selectList.insert(m_highlightedIndex);
+    if (step && m_highlightedIndex < m_fileLister.getNbTotal() - 1)
+    {
+        ++m_highlightedIndex;
+        adjustCamera();
+    }
+    return true;
+}
+
+void CPanel::selectAll()
+{
+    for (unsigned int i = 1; i < m_fileLister.getNbTotal(); ++i)
+        m_selectList.insert(i);
+}
+
+void CPanel::selectNone()
+{
+    m_selectList.clear();
+}
+
+bool CPanel::open(const std::string& path)
+{
+    std::string target;
+    std::string returnTo;
+    if (!path.empty())
+    {
+        if (path == m_currentPath)
+            return false;
+        target = path;
+    }
+    else if (getHighlightedItem() != "..")
+    {
+        if (m_fileLister.getNbTotal() == 0)
+            return false;
+        target = getHighlightedItemFull();
+    }
+    else
+    {
+        const std::string::size_type slash = m_currentPath.rfind('/');
+        if (slash == std::string::npos)
+            return false;
+        target = slash == 0 ? "/" : m_currentPath.substr(0, slash);
+        returnTo = m_currentPath.substr(slash + 1);
+    }
+    if (!m_fileLister.list(target))
+        return false;
+    m_currentPath = target;
+    m_highlightedIndex = returnTo.empty() ? 0 : m_fileLister.searchDir(returnTo);
+    adjustCamera();
+    m_selectList.clear();
+    return true;
+}
+
+bool CPanel::goToParentDir()
+{
+    if (m_currentPath == "/")
+        return false;
+    m_highlightedIndex = 0;
+    return open();
+}
+
+void CPanel::refresh()
+{
+    if (m_fileLister.list(m_currentPath))
+    {
+        const unsigned int total = m_fileLister.getNbTotal();
+        if (m_highlightedIndex > total - 1)
+            m_highlightedIndex = total - 1;
+    }
+    else
+    {
+        listWithFallback(kStartDirectory);
+        m_highlightedIndex = 0;
+    }
+    adjustCamera();
+    m_selectList.clear();
+}
+
+void CPanel::adjustCamera()
+{
+    if (m_fileLister.getNbTotal() <= kVisibleRows)
+        m_camera = 0;
+    else if (m_highlightedIndex < m_camera)
+        m_camera = m_highlightedIndex;
+    else if (m_highlightedIndex > m_camera + kBottomRow)
+        m_camera = m_highlightedIndex - kBottomRow;
+}
+
+void CPanel::render(const bool focus) const
+{
+    SDL_Surface* screen = Globals::g_screen;
+    const unsigned int total = m_fileLister.getNbTotal();
+
+    // Cursor bar first, so that the highlighted row's icon and name lie on it.
+    if (total)
+        SDL_utils::applySurface(m_x - 1, kFirstRowY + kRowPitch * (m_highlightedIndex - m_camera),
+                                focus ? m_cursorFocused : m_cursorUnfocused, screen);
+
+    // Current path; a long one shows its end.
+    SDL_Surface* image = SDL_utils::renderText(m_font, m_currentPath, Globals::g_colorTextTitle);
+    if (image != NULL)
+    {
+        if (image->w > kPathWidth)
+        {
+            SDL_Rect clip = {static_cast<Sint16>(image->w - kPathWidth), 0, kPathWidth,
+                             static_cast<Uint16>(image->h)};
+            SDL_utils::applySurface(m_x, 3, image, screen, &clip);
+        }
+        else
+            SDL_utils::applySurface(m_x, 3, image, screen);
+        SDL_FreeSurface(image);
+    }
+
+    // Rows: icon, then the name; a long name shows its beginning.
+    const Sint16 nameX = m_x + (m_iconFolder != NULL ? m_iconFolder->w : 0) + 2;
+    for (unsigned int row = 0; row < kVisibleRows && m_camera + row < total; ++row)
+    {
+        const unsigned int index = m_camera + row;
+        const T_FILE& entry = m_fileLister[index];
+        const bool isDir = m_fileLister.isDirectory(index);
+        SDL_Surface* icon = isDir ? (entry.m_name == ".." ? m_iconUp : m_iconFolder) : m_iconFile;
+        SDL_utils::applySurface(m_x, kFirstRowY + kRowPitch * row, icon, screen);
+        const SDL_Color& color = m_selectList.count(index) ? Globals::g_colorTextSelected
+                                 : isDir                   ? Globals::g_colorTextDir
+                                                           : Globals::g_colorTextNormal;
+        image = SDL_utils::renderText(m_font, entry.m_name, color);
+        if (image == NULL)
+            continue;
+        SDL_Rect clip = {0, 0, static_cast<Uint16>(std::min(image->w, kNameWidth)),
+                         static_cast<Uint16>(image->h)};
+        SDL_utils::applySurface(nameX, 19 + kRowPitch * row, image, screen, &clip);
+        SDL_FreeSurface(image);
+    }
+
+    // Size line: "-" for a directory, the byte count with grouped digits
+    // otherwise.
+    SDL_utils::applyText(m_x + 2, 228, screen, m_font, "Size:", Globals::g_colorTextTitle,
+                         SDL_utils::T_TEXT_ALIGN_LEFT);
+    std::string size = "-";
+    if (total && !isDirectoryHighlighted())
+    {
+        std::ostringstream digits;
+        digits << m_fileLister[m_highlightedIndex].m_size;
+        size = digits.str();
+        File_utils::formatSize(size);
+    }
+    SDL_utils::applyText(m_x + 156, 228, screen, m_font, size, Globals::g_colorTextTitle,
+                         SDL_utils::T_TEXT_ALIGN_RIGHT);
+}

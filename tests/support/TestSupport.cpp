@@ -1,0 +1,166 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Globals.h"
+
+namespace TestSupport
+{
+TempDir::TempDir()
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/commander-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == NULL)
+        throw std::runtime_error("mkdtemp failed");
+    m_path = buffer.data();
+}
+
+TempDir::~TempDir()
+{
+    // Make everything removable first: tests may take permissions away.
+    const std::string command =
+        "chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'";
+    if (system(command.c_str()) != 0)
+        return;
+}
+
+std::string TempDir::operator/(const std::string& name) const
+{
+    return m_path + "/" + name;
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out << content;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void makeDir(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot create " + path);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> listDir(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    if (dir == NULL)
+        return names;
+    for (struct dirent* entry = readdir(dir); entry != NULL; entry = readdir(dir))
+    {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Uint32 pixelAt(SDL_Surface* surface, int x, int y)
+{
+    SDL_LockSurface(surface);
+    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    Uint32 value = 0;
+    switch (surface->format->BytesPerPixel)
+    {
+    case 1:
+        value = row[x];
+        break;
+    case 2:
+        value = reinterpret_cast<const Uint16*>(row)[x];
+        break;
+    case 4:
+        value = reinterpret_cast<const Uint32*>(row)[x];
+        break;
+    default:
+        memcpy(&value, row + 3 * x, 3);
+        break;
+    }
+    SDL_UnlockSurface(surface);
+    return value;
+}
+
+Uint32 screenPixel(int x, int y)
+{
+    return pixelAt(Globals::g_screen, x, y);
+}
+
+Uint32 mapRGB(Uint8 r, Uint8 g, Uint8 b)
+{
+    return SDL_MapRGB(Globals::g_screen->format, r, g, b);
+}
+
+int countColor(SDL_Surface* surface, int x, int y, int w, int h, Uint32 pixel)
+{
+    int count = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            if (pixelAt(surface, i, j) == pixel)
+                ++count;
+    return count;
+}
+
+bool rectHasColor(SDL_Surface* surface, int x, int y, int w, int h, Uint32 pixel)
+{
+    return countColor(surface, x, y, w, h, pixel) > 0;
+}
+
+void clearScreen(Uint8 r, Uint8 g, Uint8 b)
+{
+    SDL_FillRect(Globals::g_screen, NULL, mapRGB(r, g, b));
+}
+
+void pushKeyDown(SDLKey key)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = SDL_KEYDOWN;
+    event.key.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void setKeyHeld(SDLKey key, bool held)
+{
+    SDL_GetKeyState(NULL)[key] = held ? 1 : 0;
+}
+
+void resetKeys()
+{
+    int count = 0;
+    Uint8* keys = SDL_GetKeyState(&count);
+    memset(keys, 0, static_cast<size_t>(count));
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+    }
+}
+} // namespace TestSupport
