@@ -163,4 +163,91 @@ void resetKeys()
     {
     }
 }
+SDL_Event keyDownEvent(SDLKey key)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = SDL_KEYDOWN;
+    event.key.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+void pushKeyUp(SDLKey key)
+{
+    SDL_Event event = keyDownEvent(key);
+    event.type = SDL_KEYUP;
+    event.key.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+void pushQuit()
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+bool textDrawnAt(int x, int y, TTF_Font* font, const std::string& text, const SDL_Color& color,
+                 int from, int width)
+{
+    SDL_Surface* image = TTF_RenderUTF8_Solid(font, text.c_str(), color);
+    if (image == NULL)
+        return false;
+    if (width < 0 || from + width > image->w)
+        width = image->w - from;
+    SDL_Surface* screen = Globals::g_screen;
+    const Uint32 pixel = mapRGB(color.r, color.g, color.b);
+    const Uint32 key = image->format->colorkey;
+    bool matches =
+        width > 0 && x >= 0 && y >= 0 && x + width <= screen->w && y + image->h <= screen->h;
+    int glyphPixels = 0;
+    for (int j = 0; matches && j < image->h; ++j)
+    {
+        for (int i = 0; matches && i < width; ++i)
+        {
+            const bool glyph = pixelAt(image, from + i, j) != key;
+            glyphPixels += glyph ? 1 : 0;
+            matches = glyph == (pixelAt(screen, x + i, y + j) == pixel);
+        }
+    }
+    SDL_FreeSurface(image);
+    return matches && glyphPixels > 0;
+}
+
+int textWidth(TTF_Font* font, const std::string& text)
+{
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        return -1;
+    return w;
+}
+
+bool imageDrawnAt(SDL_Surface* image, int x, int y)
+{
+    SDL_Surface* screen = Globals::g_screen;
+    if (image == NULL || x < 0 || y < 0 || x + image->w > screen->w || y + image->h > screen->h)
+        return false;
+    const bool keyed = (image->flags & SDL_SRCCOLORKEY) != 0;
+    int compared = 0;
+    for (int j = 0; j < image->h; ++j)
+    {
+        for (int i = 0; i < image->w; ++i)
+        {
+            const Uint32 value = pixelAt(image, i, j);
+            if (keyed && value == image->format->colorkey)
+                continue;
+            Uint8 r, g, b;
+            SDL_GetRGB(value, image->format, &r, &g, &b);
+            if (pixelAt(screen, x + i, y + j) != mapRGB(r, g, b))
+                return false;
+            ++compared;
+        }
+    }
+    return compared > 0;
+}
 } // namespace TestSupport

@@ -2,6 +2,7 @@
 #define TESTSUPPORT_H
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,26 @@ void pushKeyDown(SDLKey key);
 void setKeyHeld(SDLKey key, bool held);
 // Releases every key and empties the event queue.
 void resetKeys();
+
+// A key-down event as SDL delivers it, for calling keyPress directly.
+SDL_Event keyDownEvent(SDLKey key);
+// Queues a key-up event, and a window-close request.
+void pushKeyUp(SDLKey key);
+void pushQuit();
+
+// True when the text, rendered in the font and colour the way the program
+// renders it, lies on the screen with its top-left corner at (x, y): inside
+// the text's box exactly the glyph pixels have the colour. Only the columns
+// from..from+width-1 of the rendered text are compared, placed at x (width
+// below 0: up to the text's right end), for texts drawn clipped. False for
+// a text without glyph pixels or a box that leaves the screen.
+bool textDrawnAt(int x, int y, TTF_Font* font, const std::string& text, const SDL_Color& color,
+                 int from = 0, int width = -1);
+// Width of the text rendered in the font, in pixels.
+int textWidth(TTF_Font* font, const std::string& text);
+// True when every pixel of the image other than its colour key is found on
+// the screen with the image's top-left corner at (x, y).
+bool imageDrawnAt(SDL_Surface* image, int x, int y);
 } // namespace TestSupport
 
 #endif

@@ -1,0 +1,58 @@
+# Cross build for the device's processor: 32-bit little-endian MIPS Linux.
+#
+# The sysroot is named by COMMANDER_MIPSEL_SYSROOT, given as a cache variable
+# (-DCOMMANDER_MIPSEL_SYSROOT=...) or in the environment. tools/make_mipsel_sysroot.sh
+# builds one from Debian packages and prints its path; a device vendor's own SDK
+# sysroot can be named instead, as long as it holds the headers, libraries and
+# pkg-config files of SDL 1.2, SDL_image, SDL_ttf and (for the tests) GoogleTest.
+#
+# Programs built here run on the build machine through qemu-user, so ctest runs
+# the unit tests under emulation.
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR mipsel)
+set(CMAKE_LIBRARY_ARCHITECTURE mipsel-linux-gnu)
+
+if(NOT COMMANDER_MIPSEL_SYSROOT AND DEFINED ENV{COMMANDER_MIPSEL_SYSROOT})
+    set(COMMANDER_MIPSEL_SYSROOT "$ENV{COMMANDER_MIPSEL_SYSROOT}")
+endif()
+if(NOT COMMANDER_MIPSEL_SYSROOT)
+    message(FATAL_ERROR
+        "mipsel cross build: no sysroot given. Run tools/make_mipsel_sysroot.sh and pass "
+        "the path it prints as -DCOMMANDER_MIPSEL_SYSROOT=<path> (or set the environment "
+        "variable COMMANDER_MIPSEL_SYSROOT).")
+endif()
+get_filename_component(COMMANDER_MIPSEL_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${COMMANDER_MIPSEL_SYSROOT}/usr/include")
+    message(FATAL_ERROR
+        "mipsel cross build: the sysroot '${COMMANDER_MIPSEL_SYSROOT}' does not exist or has "
+        "no usr/include. Create it with tools/make_mipsel_sysroot.sh or name another one "
+        "with COMMANDER_MIPSEL_SYSROOT.")
+endif()
+set(COMMANDER_MIPSEL_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}" CACHE PATH "Sysroot of the mipsel cross build")
+# The toolchain file is read again for every try_compile project, which does not
+# see this project's cache: hand the sysroot on through the environment too.
+set(ENV{COMMANDER_MIPSEL_SYSROOT} "${COMMANDER_MIPSEL_SYSROOT}")
+
+set(CMAKE_C_COMPILER mipsel-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER mipsel-linux-gnu-g++)
+set(CMAKE_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}")
+
+set(CMAKE_FIND_ROOT_PATH "${COMMANDER_MIPSEL_SYSROOT}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# pkg-config must read only the sysroot's .pc files and prefix their paths with it.
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${COMMANDER_MIPSEL_SYSROOT}/usr/lib/mipsel-linux-gnu/pkgconfig:${COMMANDER_MIPSEL_SYSROOT}/usr/lib/pkgconfig:${COMMANDER_MIPSEL_SYSROOT}/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "${COMMANDER_MIPSEL_SYSROOT}")
+unset(ENV{PKG_CONFIG_PATH})
+
+find_program(COMMANDER_QEMU_MIPSEL NAMES qemu-mipsel-static qemu-mipsel NO_CMAKE_FIND_ROOT_PATH)
+if(COMMANDER_QEMU_MIPSEL)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL};-L;${COMMANDER_MIPSEL_SYSROOT}")
+else()
+    message(WARNING "mipsel cross build: qemu-mipsel-static not found; the tests cannot run here.")
+endif()

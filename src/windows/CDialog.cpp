@@ -1,0 +1,248 @@
+#include "CDialog.h"
+
+#include "CResourceManager.h"
+#include "Globals.h"
+#include "SDL_utils.h"
+
+namespace
+{
+// Height of one line of the dialog, whatever the font.
+const int kLineHeight = 15;
+// Widest text that still fits with its margins; wider lines are cut.
+const int kMaxTextWidth = 300;
+} // namespace
+
+CDialog::CDialog(const std::string& title, const Sint16 x, const Sint16 y)
+    : CWindow(), m_nbTitle(0), m_nbLabels(0), m_nbOptions(0), m_highlightedIndex(0), m_image(NULL),
+      m_cursorFocused(NULL), m_cursorUnfocused(NULL), m_x(x), m_y(y), m_cursorX(0), m_cursorY(0),
+      m_font(CResourceManager::instance()->getFont())
+{
+    m_clip.x = 0;
+    m_clip.y = 0;
+    m_clip.w = 0;
+    m_clip.h = 0;
+    if (!title.empty())
+    {
+        m_nbTitle = 1;
+        m_lines.push_back(title);
+    }
+}
+
+CDialog::~CDialog()
+{
+    for (std::vector<SDL_Surface*>::iterator it = m_linesImg.begin(); it != m_linesImg.end(); ++it)
+    {
+        if (*it != NULL)
+            SDL_FreeSurface(*it);
+    }
+    if (m_image != NULL)
+        SDL_FreeSurface(m_image);
+    if (m_cursorFocused != NULL)
+        SDL_FreeSurface(m_cursorFocused);
+    if (m_cursorUnfocused != NULL)
+        SDL_FreeSurface(m_cursorUnfocused);
+}
+
+void CDialog::addLabel(const std::string& text)
+{
+    m_lines.push_back(text);
+    ++m_nbLabels;
+}
+
+void CDialog::addOption(const std::string& text)
+{
+    m_lines.push_back(text);
+    ++m_nbOptions;
+}
+
+void CDialog::init()
+{
+    const SDL_PixelFormat* format = Globals::g_screen->format;
+
+    // Render every line once; the widest one sets the dialog's width.
+    int widest = 0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+    {
+        SDL_Surface* image = SDL_utils::renderText(
+            m_font, m_lines[i],
+            (i == 0 && m_nbTitle == 1) ? Globals::g_colorTextTitle : Globals::g_colorTextNormal);
+        m_linesImg.push_back(image);
+        if (image != NULL && image->w > widest)
+            widest = image->w;
+    }
+    const int nbLines = m_nbTitle + m_nbLabels + m_nbOptions;
+
+    int imageWidth = 320;
+    int barWidth = 316;
+    int clipWidth = 307;
+    if (widest <= kMaxTextWidth)
+    {
+        imageWidth = widest + 20;
+        barWidth = widest + 16;
+        clipWidth = widest + 7;
+    }
+    m_clip.x = 0;
+    m_clip.y = 0;
+    m_clip.w = clipWidth;
+    // Lines have the font's height; an empty line renders to no image, so
+    // the first image there is gives it.
+    for (std::size_t i = 0; i < m_linesImg.size() && m_clip.h == 0; ++i)
+    {
+        if (m_linesImg[i] != NULL)
+            m_clip.h = m_linesImg[i]->h;
+    }
+
+    // Background: a 2-pixel frame around a white body; with a title, the
+    // title row joins the top of the frame into one dark band.
+    const int imageHeight = kLineHeight * nbLines + 4;
+    m_image = SDL_utils::createImage(imageWidth, imageHeight, SDL_MapRGB(format, 102, 85, 74));
+    if (m_image != NULL)
+    {
+        SDL_Rect body;
+        body.x = 2;
+        body.y = 2 + kLineHeight * m_nbTitle;
+        body.w = imageWidth - 4;
+        body.h = imageHeight - 4 - kLineHeight * m_nbTitle;
+        SDL_FillRect(m_image, &body, SDL_MapRGB(format, 255, 255, 255));
+    }
+    m_cursorFocused =
+        SDL_utils::createImage(barWidth, kLineHeight, SDL_MapRGB(format, 232, 152, 80));
+    m_cursorUnfocused =
+        SDL_utils::createImage(barWidth, kLineHeight, SDL_MapRGB(format, 232, 201, 173));
+
+    if (m_x == 0)
+        m_x = (320 - imageWidth) / 2;
+    if (m_y == 0)
+    {
+        m_y = (240 - imageHeight) / 2;
+    }
+    else
+    {
+        // Centre the dialog on the middle of the row it faces, then keep it
+        // below the panels' header and above the status line; the lower
+        // bound wins for very tall dialogs.
+        m_y = m_y + 7 - imageHeight / 2;
+        if (m_y < 17)
+            m_y = 17;
+        if (m_y + imageHeight >= 230)
+            m_y = 229 - imageHeight;
+    }
+    m_cursorX = m_x + 2;
+    m_cursorY = m_y + 2 + kLineHeight * (m_nbTitle + m_nbLabels);
+}
+
+const Sint16& CDialog::getX() const
+{
+    return m_x;
+}
+
+const Sint16& CDialog::getY() const
+{
+    return m_y;
+}
+
+SDL_Surface* CDialog::getImage() const
+{
+    return m_image;
+}
+
+const Uint32& CDialog::getHighlightedIndex() const
+{
+    return m_highlightedIndex;
+}
+
+void CDialog::render(const bool focus) const
+{
+    SDL_utils::applySurface(m_x, m_y, m_image, Globals::g_screen);
+    SDL_utils::applySurface(m_cursorX,
+                            m_cursorY + kLineHeight * static_cast<int>(m_highlightedIndex),
+                            focus ? m_cursorFocused : m_cursorUnfocused, Globals::g_screen);
+    // Every line goes through the same clip rectangle, which cuts lines
+    // that are wider than the dialog.
+    for (std::size_t i = 0; i < m_linesImg.size(); ++i)
+    {
+        SDL_Rect clip = m_clip;
+        // The title sits one pixel higher on its band.
+        const int top = (i == 0 && m_nbTitle == 1) ? 3 : 4;
+        SDL_utils::applySurface(m_cursorX + 8, m_y + top + kLineHeight * static_cast<int>(i),
+                                m_linesImg[i], Globals::g_screen, &clip);
+    }
+}
+
+bool CDialog::keyPress(const SDL_Event& event)
+{
+    CWindow::keyPress(event);
+    switch (event.key.keysym.sym)
+    {
+    case SDLK_UP:
+        return moveCursorUp(true);
+    case SDLK_DOWN:
+        return moveCursorDown(true);
+    case SDLK_TAB:
+        if (m_highlightedIndex == 0)
+            return false;
+        m_highlightedIndex = 0;
+        return true;
+    case SDLK_BACKSPACE:
+        if (m_nbOptions == 0 || m_highlightedIndex + 1 == m_nbOptions)
+            return false;
+        m_highlightedIndex = m_nbOptions - 1;
+        return true;
+    case SDLK_LCTRL:
+        m_retVal = m_highlightedIndex + 1;
+        return true;
+    case SDLK_LALT:
+        m_retVal = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDialog::keyHold()
+{
+    Uint8* keys = SDL_GetKeyState(NULL);
+    switch (m_lastPressed)
+    {
+    case SDLK_UP:
+        if (tick(keys[SDLK_UP]))
+            return moveCursorUp(false);
+        return false;
+    case SDLK_DOWN:
+        if (tick(keys[SDLK_DOWN]))
+            return moveCursorDown(false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CDialog::moveCursorUp(const bool loop)
+{
+    if (m_highlightedIndex > 0)
+    {
+        --m_highlightedIndex;
+        return true;
+    }
+    if (loop && m_nbOptions >= 2)
+    {
+        m_highlightedIndex = m_nbOptions - 1;
+        return true;
+    }
+    return false;
+}
+
+bool CDialog::moveCursorDown(const bool loop)
+{
+    if (m_highlightedIndex + 1 < m_nbOptions)
+    {
+        ++m_highlightedIndex;
+        return true;
+    }
+    if (loop && m_highlightedIndex != 0)
+    {
+        m_highlightedIndex = 0;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,77 @@
+#ifndef CDIALOG_H
+#define CDIALOG_H
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <string>
+#include <vector>
+
+#include "CWindow.h"
+
+// Pop-up box used for menus, questions and messages: an optional title on a
+// dark band, non-selectable labels, then selectable options with a highlight
+// bar. execute() returns the 1-based number of the chosen option, or -1 when
+// the user cancels.
+//
+// Use: construct, addLabel (all labels first), addOption (at least one), init
+// once, execute (possibly several times; the highlight is kept), destroy.
+class CDialog : public CWindow
+{
+public:
+    // x or y 0 centres the dialog on that axis; a non-zero y is the top of a
+    // 15-pixel row that the dialog is placed to face.
+    CDialog(const std::string& title, const Sint16 x, const Sint16 y);
+    virtual ~CDialog();
+
+    void addLabel(const std::string& text);
+    void addOption(const std::string& text);
+
+    // Renders the lines, builds the background and the bars, and computes
+    // the final position.
+    void init();
+
+    // Final top-left corner, valid after init.
+    const Sint16& getX() const;
+    const Sint16& getY() const;
+    // The background image; its width is the dialog's width on screen.
+    SDL_Surface* getImage() const;
+    // 0-based index of the highlighted option among the options.
+    const Uint32& getHighlightedIndex() const;
+
+    virtual void render(const bool focus) const;
+    virtual bool keyPress(const SDL_Event& event);
+    virtual bool keyHold();
+
+private:
+    CDialog(const CDialog&);
+    CDialog& operator=(const CDialog&);
+
+    // Each returns true when the highlight moved; with loop the highlight
+    // wraps around the ends of the list.
+    bool moveCursorUp(const bool loop);
+    bool moveCursorDown(const bool loop);
+
+    Uint8 m_nbTitle;
+    Uint8 m_nbLabels;
+    Uint8 m_nbOptions;
+    // Title (if any), then labels and options in the order they were added.
+    std::vector<std::string> m_lines;
+    // One rendered image per line, owned.
+    std::vector<SDL_Surface*> m_linesImg;
+    Uint32 m_highlightedIndex;
+    // Frame, title band and white body; owned.
+    SDL_Surface* m_image;
+    SDL_Surface* m_cursorFocused;
+    SDL_Surface* m_cursorUnfocused;
+    Sint16 m_x;
+    Sint16 m_y;
+    // Top-left corner of the bar on the first option.
+    Sint16 m_cursorX;
+    Sint16 m_cursorY;
+    // Source rectangle of every line image: cuts lines that are too wide.
+    SDL_Rect m_clip;
+    // Borrowed from the resource manager.
+    TTF_Font* m_font;
+};
+
+#endif

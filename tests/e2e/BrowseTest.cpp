@@ -1,0 +1,181 @@
+// The program started on the simulated device and browsed with real keys.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "E2eHarness.h"
+
+using namespace E2e;
+
+namespace
+{
+const int kLeftX = 1;
+const int kRightX = 162;
+// Names start 2 pixels right of the 14-pixel icons.
+const int kNameOffset = 16;
+
+int rowTop(int row)
+{
+    return 17 + 15 * row;
+}
+
+// The cursor bar of a panel stands on the row when its right end, past any
+// name, has the bar's colour.
+bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color)
+{
+    return shot.is(panelX + 150, rowTop(row) + 7, color);
+}
+
+bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
+{
+    return shot.showsText(panelX + kNameOffset, 19 + 15 * row, name, color);
+}
+
+bool rowEmpty(const Screenshot& shot, int panelX, int row)
+{
+    return shot.count(panelX, rowTop(row), 150, 15, kWhite) == 150 * 15;
+}
+
+class Browse : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetCard();
+        shell("mkdir -p /boot/local/alpha /boot/local/beta");
+        shell("cd /boot/local/alpha && for i in $(seq -w 0 19); do echo $i > f$i; done");
+        shell("head -c 1234 /dev/zero > /boot/local/a.txt && touch /boot/local/b.txt");
+    }
+
+    // ".." alpha beta a.txt b.txt in both panels, the left one focused.
+    static bool startScreen(const Screenshot& shot)
+    {
+        return barOn(shot, kLeftX, 0, kBarFocus) && barOn(shot, kRightX, 0, kBarNoFocus) &&
+               nameOn(shot, kLeftX, 1, "alpha", kTextDir) &&
+               nameOn(shot, kRightX, 1, "alpha", kTextDir);
+    }
+};
+} // namespace
+
+TEST_F(Browse, StartsWithBothPanelsOnTheMemoryCard)
+{
+    Program program;
+    ASSERT_TRUE(waitFor(startScreen));
+    Screenshot shot;
+    for (int x : {kLeftX, kRightX})
+    {
+        EXPECT_TRUE(shot.showsText(x, 3, "/boot/local", kTextTitle));
+        EXPECT_TRUE(nameOn(shot, x, 0, "..", kTextDir));
+        EXPECT_TRUE(nameOn(shot, x, 2, "beta", kTextDir));
+        EXPECT_TRUE(nameOn(shot, x, 3, "a.txt", kTextNormal));
+        EXPECT_TRUE(nameOn(shot, x, 4, "b.txt", kTextNormal));
+        EXPECT_TRUE(rowEmpty(shot, x, 5));
+        EXPECT_TRUE(shot.showsText(x + 2, 228, "Size:", kTextTitle));
+        // ".." is a directory: its size reads "-", ending 156 pixels right.
+        EXPECT_TRUE(shot.showsText(x + 156 - textWidth("-"), 228, "-", kTextTitle));
+    }
+    shot.save(artifact("screenshot.png"));
+}
+
+TEST_F(Browse, CursorFocusAndDirectories)
+{
+    Program program;
+    ASSERT_TRUE(waitFor(startScreen));
+
+    // Down to a.txt: its size shows with grouped digits.
+    for (int i = 0; i < 3; ++i)
+        tap("Down");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kLeftX, 3, kBarFocus) &&
+               shot.showsText(kLeftX + 156 - textWidth("1,234"), 228, "1,234", kTextTitle);
+    }));
+
+    // Right gives the focus to the right panel, whose cursor is still on "..".
+    tap("Right");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kRightX, 0, kBarFocus) && barOn(shot, kLeftX, 3, kBarNoFocus);
+    }));
+    tap("Left");
+    tap("Up");
+    tap("Up");
+    // A on alpha enters it: 21 entries, more than a screen.
+    tap("Control_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return shot.showsText(kLeftX, 3, "/boot/local/alpha", kTextTitle) &&
+               barOn(shot, kLeftX, 0, kBarFocus) && nameOn(shot, kLeftX, 13, "f12", kTextNormal);
+    }));
+    // A page down moves 13 entries; the next one scrolls the view.
+    tap("BackSpace");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kLeftX, 13, kBarFocus) && nameOn(shot, kLeftX, 13, "f12", kTextNormal);
+    }));
+    tap("BackSpace");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kLeftX, 13, kBarFocus) && nameOn(shot, kLeftX, 13, "f19", kTextNormal) &&
+               nameOn(shot, kLeftX, 0, "f06", kTextNormal);
+    }));
+    // Page up from the last entry, then B back up: the cursor is on alpha.
+    tap("Tab");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kLeftX, 0, kBarFocus) && nameOn(shot, kLeftX, 0, "f06", kTextNormal);
+    }));
+    tap("Alt_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return shot.showsText(kLeftX, 3, "/boot/local", kTextTitle) &&
+               barOn(shot, kLeftX, 1, kBarFocus) && nameOn(shot, kLeftX, 1, "alpha", kTextDir);
+    }));
+}
+
+TEST_F(Browse, StartShowsTheHighlightedDirectoryInTheOtherPanel)
+{
+    Program program;
+    ASSERT_TRUE(waitFor(startScreen));
+    tap("Down");
+    tap("Return");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return shot.showsText(kRightX, 3, "/boot/local/alpha", kTextTitle) &&
+               nameOn(shot, kRightX, 1, "f00", kTextNormal) &&
+               shot.showsText(kLeftX, 3, "/boot/local", kTextTitle) &&
+               barOn(shot, kLeftX, 1, kBarFocus);
+    }));
+}
+
+TEST_F(Browse, HoldingTheMarkKeyMarksEntryAfterEntry)
+{
+    Program program;
+    ASSERT_TRUE(waitFor(startScreen));
+    tap("Down");
+    tap("Control_L");
+    tap("Down");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kLeftX, 1, kBarFocus) && nameOn(shot, kLeftX, 1, "f00", kTextNormal);
+    }));
+    // One key-down, held: the first mark comes at once, the others from the
+    // auto-repeat.
+    keyDown("Escape");
+    const bool repeated = waitFor([](const Screenshot& shot) {
+        return nameOn(shot, kLeftX, 5, "f04", kTextSelected);
+    });
+    keyUp("Escape");
+    ASSERT_TRUE(repeated);
+    Screenshot shot;
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_TRUE(shot.count(kLeftX + kNameOffset, 19 + 15 * row, 30, 12, kTextSelected) > 0)
+            << "row " << row;
+    EXPECT_TRUE(nameOn(shot, kLeftX, 0, "..", kTextDir));
+}
+
+TEST(Startup, WithoutADisplayTheProgramSaysSoAndFails)
+{
+    const std::string command = "cd \"$COMMANDER_ROOT\" && env -u DISPLAY SDL_VIDEODRIVER=x11 "
+                                "\"$COMMANDER_BINARY\" 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe != NULL);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
+        output += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ(0u, output.rfind("SDL_SetVideoMode failed: ", 0)) << output;
+    EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test:
+#   1. the unit tests, natively;
+#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
+#   4. the unit tests built for the device's processor (mipsel), under qemu.
+# Needs root for the package installs and the private mount namespace.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Installing packages"
+tools/setup.sh --test
+
+step "Unit tests"
+tools/build.sh build-native
+(cd build-native && ctest --output-on-failure -j"$jobs")
+
+step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+tools/build.sh build-asan -DCOMMANDER_SANITIZE=ON
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs")
+
+step "End-to-end tests"
+tests/e2e/run_e2e.sh build-native
+
+step "Unit tests for mipsel under qemu"
+tools/test_mipsel.sh
