@@ -1,6 +1,14 @@
 #include "CCommander.h"
 
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "CDialog.h"
+#include "CKeyboard.h"
 #include "CResourceManager.h"
+#include "CViewer.h"
+#include "File_utils.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -8,6 +16,8 @@ namespace
 {
 // Cursor steps of the page keys.
 const unsigned char kPageStep = 13;
+// Largest file the viewer opens: 16 MiB.
+const File_utils::T_SIZE kViewLimit = 16777216;
 } // namespace
 
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
@@ -136,12 +146,145 @@ std::string CCommander::joinToSource(const std::string& name) const
 
 bool CCommander::openOperationMenu()
 {
-    return false;
+    std::vector<std::string> paths;
+    m_panelSource->getSelectList(paths);
+    const bool single = paths.size() == 1;
+    const bool fromLeft = m_panelSource == &m_panelLeft;
+
+    // The options are numbered from 1; "Rename" only exists for one entry
+    // (0 is never an answer).
+    const int copy = 1;
+    const int move = 2;
+    const int rename = single ? 3 : 0;
+    const int remove = single ? 4 : 3;
+    const int diskUsed = single ? 5 : 4;
+
+    std::ostringstream title;
+    title << paths.size() << " selected:";
+    int answer = 0;
+    {
+        CDialog menu(title.str(), 0, menuY());
+        menu.addOption(fromLeft ? "Copy >" : "< Copy");
+        menu.addOption(fromLeft ? "Move >" : "< Move");
+        if (single)
+            menu.addOption("Rename");
+        menu.addOption("Delete");
+        menu.addOption("Disk used");
+        menu.init();
+        for (;;)
+        {
+            answer = menu.execute();
+            if (answer != remove)
+                break;
+            // Confirmation beside the menu, level with the "Delete" line.
+            CDialog question("", menu.getX() + menu.getImage()->w - 2,
+                             menu.getY() + 15 * menu.getHighlightedIndex() + 17);
+            question.addOption("Yes");
+            question.addOption("No");
+            question.init();
+            if (question.execute() == 1)
+                break;
+        }
+    }
+
+    if (answer == copy)
+        File_utils::copyFile(paths, m_panelTarget->getCurrentPath());
+    else if (answer == move)
+        File_utils::moveFile(paths, m_panelTarget->getCurrentPath());
+    else if (answer == remove)
+        File_utils::removeFile(paths);
+    else if (answer == diskUsed)
+        File_utils::diskUsed(paths);
+    else if (answer == rename)
+    {
+        const std::string& oldName = m_panelSource->getHighlightedItem();
+        // The keyboard stays on the stack while the rename runs, so that its
+        // overwrite question is drawn over it.
+        CKeyboard keyboard(oldName);
+        if (keyboard.execute() != 1 || keyboard.getInputText().empty() ||
+            keyboard.getInputText() == oldName)
+            return false;
+        File_utils::renameFile(m_panelSource->getHighlightedItemFull(),
+                               joinToSource(keyboard.getInputText()));
+        return true;
+    }
+    return answer == copy || answer == move || answer == remove;
 }
 
 bool CCommander::openSystemMenu()
 {
+    int answer = 0;
+    {
+        CDialog menu("System:", 0, menuY());
+        menu.addOption("Select all");
+        menu.addOption("Select none");
+        menu.addOption("New directory");
+        menu.addOption("Disk info");
+        menu.addOption("Quit");
+        menu.init();
+        answer = menu.execute();
+    }
+    switch (answer)
+    {
+        case 1:
+            m_panelSource->selectAll();
+            break;
+        case 2:
+            m_panelSource->selectNone();
+            break;
+        case 3:
+        {
+            CKeyboard keyboard("");
+            if (keyboard.execute() != 1 || keyboard.getInputText().empty())
+                return false;
+            File_utils::makeDirectory(joinToSource(keyboard.getInputText()));
+            return true;
+        }
+        case 4:
+            File_utils::diskInfo();
+            break;
+        case 5:
+            // Ends the main screen's loop at the end of this frame.
+            m_retVal = -1;
+            break;
+        default:
+            break;
+    }
     return false;
 }
 
-void CCommander::openFileMenu() {}
+void CCommander::openFileMenu()
+{
+    int answer = 0;
+    {
+        CDialog menu(m_panelSource->getHighlightedItem() + ":", 0, menuY());
+        menu.addOption("View");
+        menu.addOption("Execute");
+        menu.init();
+        answer = menu.execute();
+    }
+    const std::string path = m_panelSource->getHighlightedItemFull();
+    if (answer == 1)
+    {
+        if (File_utils::getFileSize(path) <= kViewLimit)
+        {
+            CViewer viewer(path);
+            viewer.execute();
+        }
+        else
+        {
+            CDialog message("Error:", 0, 0);
+            message.addLabel("File is too big!");
+            message.addOption("OK");
+            message.init();
+            message.execute();
+        }
+    }
+    else if (answer == 2)
+    {
+        File_utils::executeFile(path);
+        // Neither the file nor a restart of the program could start, and SDL
+        // is down already: nothing can be drawn any more.
+        std::exit(1);
+    }
+}

@@ -1,6 +1,8 @@
 #ifndef FILE_UTILS_H
 #define FILE_UTILS_H
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,35 @@ void diskUsed(const std::vector<std::string>& paths);
 
 // Shows the size, use and free space of the memory card, read from df.
 void diskInfo();
+
+// Pieces of the operations above, kept apart so that their texts can be
+// checked on their own.
+
+// The command followed, for each path, by a blank and the escaped path.
+std::string commandLine(const std::string& command, const std::vector<std::string>& paths);
+
+// Where an entry of the given name lands in the destination directory,
+// without doubling a trailing "/" of the destination.
+std::string targetPath(const std::string& destination, const std::string& name);
+
+// The words of a line, split at runs of whitespace.
+std::vector<std::string> splitWords(const std::string& line);
+
+// The last line of the stream, read to its end in pieces of at most 255
+// bytes (so the last piece of an overlong line); empty for an empty stream.
+std::string readLastLine(FILE* stream);
+
+// Reads lines (pieces of at most 255 bytes) up to the first one that holds
+// the text, and stops there; false when the stream ends first.
+bool findLine(FILE* stream, const std::string& text, std::string& line);
+
+// Labels of the disk-usage box: the number of paths and the total, the first
+// word of du's last line (empty when it has none).
+std::vector<std::string> diskUsedLabels(const std::size_t nbPaths, const std::string& lastLine);
+
+// Labels of the disk-information box from the device's line of "df -h":
+// size, use with percentage, and free space; a missing word stays empty.
+std::vector<std::string> diskInfoLabels(const std::string& line);
 } // namespace File_utils
 
 #endif

@@ -187,7 +187,12 @@ bool CPanel::goToParentDir()
     if (m_currentPath == "/")
         return false;
     m_highlightedIndex = 0;
-    return open();
+    if (open())
+        return true;
+    // The parent could not be listed: the cursor stays on "..", and the view
+    // scrolls back to it so that the cursor row is on screen.
+    adjustCamera();
+    return false;
 }
 
 void CPanel::refresh()

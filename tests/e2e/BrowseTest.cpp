@@ -152,9 +152,8 @@ TEST_F(Browse, HoldingTheMarkKeyMarksEntryAfterEntry)
     // One key-down, held: the first mark comes at once, the others from the
     // auto-repeat.
     keyDown("Escape");
-    const bool repeated = waitFor([](const Screenshot& shot) {
-        return nameOn(shot, kLeftX, 5, "f04", kTextSelected);
-    });
+    const bool repeated = waitFor(
+        [](const Screenshot& shot) { return nameOn(shot, kLeftX, 5, "f04", kTextSelected); });
     keyUp("Escape");
     ASSERT_TRUE(repeated);
     Screenshot shot;

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -81,19 +82,19 @@ Rgb Screenshot::at(int x, int y) const
     Uint32 value = 0;
     switch (bpp)
     {
-        case 1:
-            value = *p;
-            break;
-        case 2:
-            value = *reinterpret_cast<const Uint16*>(p);
-            break;
-        case 3:
-            value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? (p[0] | p[1] << 8 | p[2] << 16)
-                                                    : (p[0] << 16 | p[1] << 8 | p[2]);
-            break;
-        default:
-            value = *reinterpret_cast<const Uint32*>(p);
-            break;
+    case 1:
+        value = *p;
+        break;
+    case 2:
+        value = *reinterpret_cast<const Uint16*>(p);
+        break;
+    case 3:
+        value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? (p[0] | p[1] << 8 | p[2] << 16)
+                                                : (p[0] << 16 | p[1] << 8 | p[2]);
+        break;
+    default:
+        value = *reinterpret_cast<const Uint32*>(p);
+        break;
     }
     Uint8 r, g, b;
     SDL_GetRGB(value, m_surface->format, &r, &g, &b);
@@ -153,6 +154,50 @@ int textWidth(const std::string& text)
     int w = 0, h = 0;
     TTF_SizeUTF8(font(), text.c_str(), &w, &h);
     return w;
+}
+
+Box dialogBox(const std::string& title, const std::vector<std::string>& lines, int rowY, int x)
+{
+    int widest = title.empty() ? 0 : textWidth(title);
+    for (const std::string& line : lines)
+        widest = std::max(widest, textWidth(line));
+    const int count = static_cast<int>(lines.size()) + (title.empty() ? 0 : 1);
+    Box box;
+    box.w = widest <= 300 ? widest + 20 : 320;
+    box.h = 15 * count + 4;
+    box.x = x != 0 ? x : (320 - box.w) / 2;
+    if (rowY == 0)
+        box.y = (240 - box.h) / 2;
+    else
+    {
+        box.y = std::max(17, rowY + 7 - box.h / 2);
+        if (box.y + box.h >= 230)
+            box.y = 229 - box.h;
+    }
+    return box;
+}
+
+bool showsDialog(const Screenshot& shot, const std::string& title,
+                 const std::vector<std::string>& lines, int rowY, int x)
+{
+    const Box box = dialogBox(title, lines, rowY, x);
+    // The frame: its corners and, with a title, the band under the title.
+    if (!shot.is(box.x, box.y, kFrame) || !shot.is(box.x + box.w - 1, box.y + box.h - 1, kFrame))
+        return false;
+    int row = 0;
+    if (!title.empty())
+    {
+        if (!shot.showsText(box.x + 10, box.y + 3, title, kTextTitle))
+            return false;
+        row = 1;
+    }
+    for (const std::string& line : lines)
+    {
+        if (!shot.showsText(box.x + 10, box.y + 4 + 15 * row, line, kTextNormal))
+            return false;
+        ++row;
+    }
+    return true;
 }
 
 bool waitFor(const std::function<bool(const Screenshot&)>& condition, int timeoutMs)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Drives the real program in the X server named by DISPLAY: starts it,
 // types on it with xdotool and reads the screen back from screenshots.
@@ -52,6 +53,18 @@ private:
 
 // Width in pixels of a text in the program's font.
 int textWidth(const std::string& text);
+
+// Where a dialog with these lines stands on the screen: centred across,
+// and centred on the panel row whose top is rowY (0: centred down too).
+struct Box
+{
+    int x, y, w, h;
+};
+Box dialogBox(const std::string& title, const std::vector<std::string>& lines, int rowY, int x = 0);
+
+// True when the dialog shows the title on its band and every line below.
+bool showsDialog(const Screenshot& shot, const std::string& title,
+                 const std::vector<std::string>& lines, int rowY, int x = 0);
 
 // Polls screenshots until the condition holds; false after the timeout.
 bool waitFor(const std::function<bool(const Screenshot&)>& condition, int timeoutMs = 20000);

@@ -202,12 +202,14 @@ bool textDrawnAt(int x, int y, TTF_Font* font, const std::string& text, const SD
     SDL_Surface* screen = Globals::g_screen;
     const Uint32 pixel = mapRGB(color.r, color.g, color.b);
     const Uint32 key = image->format->colorkey;
-    bool matches =
-        width > 0 && x >= 0 && y >= 0 && x + width <= screen->w && y + image->h <= screen->h;
+    // Texts near the edges are clipped by the screen: only the part on it counts.
+    const int visibleWidth = std::min(width, screen->w - x);
+    const int visibleHeight = std::min(image->h, screen->h - y);
+    bool matches = width > 0 && x >= 0 && y >= 0;
     int glyphPixels = 0;
-    for (int j = 0; matches && j < image->h; ++j)
+    for (int j = 0; matches && j < visibleHeight; ++j)
     {
-        for (int i = 0; matches && i < width; ++i)
+        for (int i = 0; matches && i < visibleWidth; ++i)
         {
             const bool glyph = pixelAt(image, from + i, j) != key;
             glyphPixels += glyph ? 1 : 0;

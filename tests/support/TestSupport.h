@@ -66,8 +66,9 @@ void pushQuit();
 // renders it, lies on the screen with its top-left corner at (x, y): inside
 // the text's box exactly the glyph pixels have the colour. Only the columns
 // from..from+width-1 of the rendered text are compared, placed at x (width
-// below 0: up to the text's right end), for texts drawn clipped. False for
-// a text without glyph pixels or a box that leaves the screen.
+// below 0: up to the text's right end), for texts drawn clipped. The part
+// of the box beyond the screen's right and bottom edges is not compared.
+// False for a text without glyph pixels on the screen.
 bool textDrawnAt(int x, int y, TTF_Font* font, const std::string& text, const SDL_Color& color,
                  int from = 0, int width = -1);
 // Width of the text rendered in the font, in pixels.

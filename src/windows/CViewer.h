@@ -1,0 +1,89 @@
+#ifndef CVIEWER_H
+#define CVIEWER_H
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "CWindow.h"
+
+// Full-screen text viewer: a title bar with the file's path over 17 rows of
+// the file, scrolled by line, by page of 16 lines and sideways by 32 pixels.
+// The file is read whole when the viewer is built; button B closes it.
+//
+// The file's bytes are kept once; the entries (the pieces between line
+// feeds) are found through a sparse index of their starting positions, so
+// a file of short lines costs little more than its own size. Only the part
+// of a line that the horizontal offset shows is ever rendered, so a line of
+// millions of characters is as cheap to draw as a short one.
+class CViewer : public CWindow
+{
+public:
+    explicit CViewer(const std::string& fileName);
+    virtual ~CViewer();
+
+    virtual void render(const bool focus) const;
+    virtual bool isFullScreen() const;
+    virtual bool keyPress(const SDL_Event& event);
+    virtual bool keyHold();
+
+    // Number of entries: the pieces of the file between line feeds; 0 when
+    // the file could not be read.
+    std::size_t getNbLines() const;
+    // The entry at an index below getNbLines(), without its line feed.
+    std::string getLine(const std::size_t index) const;
+    // Index of the entry on the first text row.
+    Uint32 getFirstLine() const;
+    // Horizontal scroll offset in pixels.
+    Sint16 getOffset() const;
+
+private:
+    CViewer(const CViewer&);
+    CViewer& operator=(const CViewer&);
+
+    // Where an entry lies in m_text.
+    struct T_LINE
+    {
+        std::size_t start;
+        std::size_t length;
+    };
+
+    // Each returns true when the view changed.
+    bool moveUp(const unsigned int step);
+    bool moveDown(const unsigned int step);
+    bool moveLeft();
+    bool moveRight();
+
+    // Reads the file into m_text and indexes its entries; false when it
+    // cannot be opened or read.
+    bool readFile();
+    // Position and length of an entry.
+    T_LINE lineAt(const std::size_t index) const;
+    // Finds the entries on the text rows after the first row changed.
+    void locateRows();
+    // Draws the part of an entry that the horizontal offset shows, with its
+    // top edge at y.
+    void renderRow(const T_LINE& line, const Sint16 y) const;
+
+    std::string m_fileName;
+    Uint32 m_firstLine;
+    // x: horizontal offset; width: 318; height: one line of the font.
+    SDL_Rect m_clip;
+    // White page with the title bar and the title; owned.
+    SDL_Surface* m_image;
+    // Start of every kIndexStep-th entry in m_text, the first entry's first.
+    std::vector<std::size_t> m_lines;
+    TTF_Font* m_font;
+    // The file's bytes.
+    std::vector<char> m_text;
+    std::size_t m_nbLines;
+    // Entries kept below the bottom row at the lowest position: 1 when the
+    // file ends with a line feed (its final entry is empty), else 0.
+    std::size_t m_bottomSlack;
+    // The entries on the text rows, top first.
+    std::vector<T_LINE> m_rows;
+};
+
+#endif
