@@ -50,9 +50,31 @@ set(ENV{PKG_CONFIG_LIBDIR}
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${COMMANDER_MIPSEL_SYSROOT}")
 unset(ENV{PKG_CONFIG_PATH})
 
+# How the emulator finds the mipsel libraries. With a glibc sysroot, qemu runs
+# the sysroot's dynamic loader, which is given the sysroot's library folders:
+# every other path the program uses is then the build machine's own, as on the
+# device. qemu's -L option would map every absolute path onto the sysroot
+# first, so that "/" lists the sysroot's root and its etc, usr or var hide the
+# build machine's. -L remains the fallback for a sysroot without glibc's loader.
 find_program(COMMANDER_QEMU_MIPSEL NAMES qemu-mipsel-static qemu-mipsel NO_CMAKE_FIND_ROOT_PATH)
-if(COMMANDER_QEMU_MIPSEL)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL};-L;${COMMANDER_MIPSEL_SYSROOT}")
-else()
+if(NOT COMMANDER_QEMU_MIPSEL)
     message(WARNING "mipsel cross build: qemu-mipsel-static not found; the tests cannot run here.")
+elseif(EXISTS "${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1")
+    # Folders holding shared libraries, the multiarch ones first. Some libraries
+    # carry an absolute RUNPATH into the sysroot (pulseaudio's), so subfolders count.
+    file(GLOB_RECURSE _commander_libs LIST_DIRECTORIES false
+        "${COMMANDER_MIPSEL_SYSROOT}/lib/lib*.so*" "${COMMANDER_MIPSEL_SYSROOT}/usr/lib/lib*.so*")
+    set(_commander_libdirs
+        "${COMMANDER_MIPSEL_SYSROOT}/lib/mipsel-linux-gnu" "${COMMANDER_MIPSEL_SYSROOT}/usr/lib/mipsel-linux-gnu"
+        "${COMMANDER_MIPSEL_SYSROOT}/lib" "${COMMANDER_MIPSEL_SYSROOT}/usr/lib")
+    foreach(_commander_lib IN LISTS _commander_libs)
+        get_filename_component(_commander_dir "${_commander_lib}" DIRECTORY)
+        list(APPEND _commander_libdirs "${_commander_dir}")
+    endforeach()
+    list(REMOVE_DUPLICATES _commander_libdirs)
+    list(JOIN _commander_libdirs ":" _commander_libpath)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        "${COMMANDER_QEMU_MIPSEL};${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1;--library-path;${_commander_libpath}")
+else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL};-L;${COMMANDER_MIPSEL_SYSROOT}")
 endif()

@@ -226,29 +226,29 @@ bool CCommander::openSystemMenu()
     }
     switch (answer)
     {
-        case 1:
-            m_panelSource->selectAll();
-            break;
-        case 2:
-            m_panelSource->selectNone();
-            break;
-        case 3:
-        {
-            CKeyboard keyboard("");
-            if (keyboard.execute() != 1 || keyboard.getInputText().empty())
-                return false;
-            File_utils::makeDirectory(joinToSource(keyboard.getInputText()));
-            return true;
-        }
-        case 4:
-            File_utils::diskInfo();
-            break;
-        case 5:
-            // Ends the main screen's loop at the end of this frame.
-            m_retVal = -1;
-            break;
-        default:
-            break;
+    case 1:
+        m_panelSource->selectAll();
+        break;
+    case 2:
+        m_panelSource->selectNone();
+        break;
+    case 3:
+    {
+        CKeyboard keyboard("");
+        if (keyboard.execute() != 1 || keyboard.getInputText().empty())
+            return false;
+        File_utils::makeDirectory(joinToSource(keyboard.getInputText()));
+        return true;
+    }
+    case 4:
+        File_utils::diskInfo();
+        break;
+    case 5:
+        // Ends the main screen's loop at the end of this frame.
+        m_retVal = -1;
+        break;
+    default:
+        break;
     }
     return false;
 }

@@ -48,6 +48,11 @@ const int kSliceMargin = 16;
 const std::size_t kMaxScanChars = 65536;
 const std::size_t kMaxSliceChars = 1024;
 
+// Slots of the glyph layout cache; characters below this number, which
+// are most of those of any text, never share a slot.
+const std::size_t kNbGlyphSlots = 2048;
+const Uint32 kNoGlyph = 0x10000;
+
 // Byte-order marks. SDL_ttf skips both when it lays out a text; after the
 // swapped one it reads every following character with its bytes swapped.
 const Uint16 kBomNative = 0xFEFF;
@@ -317,6 +322,28 @@ void CViewer::render(const bool) const
         renderRow(m_rows[i], static_cast<Sint16>(kFirstRowY + kRowHeight * i));
 }
 
+bool CViewer::glyphLayout(const Uint16 code, T_GLYPH& glyph) const
+{
+    if (m_glyphs.empty())
+    {
+        T_GLYPH empty = {kNoGlyph, 0, 0, 0, 0};
+        m_glyphs.assign(kNbGlyphSlots, empty);
+    }
+    T_GLYPH& slot = m_glyphs[code % kNbGlyphSlots];
+    if (slot.code != code)
+    {
+        if (TTF_GlyphMetrics(m_font, code, &slot.minx, &slot.maxx, NULL, NULL, &slot.advance) != 0)
+        {
+            slot.code = kNoGlyph;
+            return false;
+        }
+        slot.index = TTF_GlyphIsProvided(m_font, code);
+        slot.code = code;
+    }
+    glyph = slot;
+    return true;
+}
+
 // The row must look exactly as if the whole entry were rendered and the
 // clip rectangle cut from it. SDL_ttf places glyph k of a text at pen_k +
 // minx_k, where pen_k sums the advances and kerning of the glyphs before it
@@ -361,22 +388,18 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
         const std::size_t size = decodeChar(text + pos, line.length - pos, code, last);
         if (code == 0)
             break;
-        if (false)
+        if (code == kBomNative || code == kBomSwapped)
         {
             swapped = code == kBomSwapped;
         }
         else
         {
-            const Uint16 glyph = swapped ? SDL_Swap16(code) : code;
-            int minx = 0;
-            int maxx = 0;
-            int advance = 0;
-            if (TTF_GlyphMetrics(m_font, glyph, &minx, &maxx, NULL, NULL, &advance) != 0)
+            T_GLYPH glyph;
+            if (!glyphLayout(swapped ? SDL_Swap16(code) : code, glyph))
                 return;
-            const int index = TTF_GlyphIsProvided(m_font, glyph);
-            if (kerning && previous != 0 && index != 0)
-                pen += TTF_GetFontKerningSize(m_font, previous, index);
-            const int shift = minx < 0 ? -minx : 0;
+            if (kerning && previous != 0 && glyph.index != 0)
+                pen += TTF_GetFontKerningSize(m_font, previous, glyph.index);
+            const int shift = glyph.minx < 0 ? -glyph.minx : 0;
             if (atStart)
             {
                 firstShift = shift;
@@ -384,7 +407,7 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
             }
             if (!inSlice)
             {
-                if (pen + std::max(maxx, advance) + firstShift > offset - kSliceMargin)
+                if (pen + std::max(glyph.maxx, glyph.advance) + firstShift > offset - kSliceMargin)
                 {
                     inSlice = true;
                     sliceSwapped = swapped;
@@ -392,12 +415,12 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
                     sliceOrigin = pen + firstShift - shift;
                 }
             }
-            else if (pen + minx + firstShift >= right)
+            else if (pen + glyph.minx + firstShift >= right)
             {
                 break;
             }
-            pen += advance;
-            previous = index;
+            pen += glyph.advance;
+            previous = glyph.index;
         }
         pos += size;
         if (inSlice)
@@ -424,7 +447,7 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
     if (image == NULL)
         return;
     SDL_Rect clip = m_clip;
-    clip.x = static_cast<Sint16>(offset - sliceOrigin);
+    clip.x = static_cast<Sint16>(std::min(std::max(offset - sliceOrigin, -32768), 32767));
     SDL_utils::applySurface(kTextX, y, image, Globals::g_screen, &clip);
     SDL_FreeSurface(image);
 }

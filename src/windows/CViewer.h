@@ -50,6 +50,18 @@ private:
         std::size_t length;
     };
 
+    // Layout of one glyph as SDL_ttf reports it.
+    struct T_GLYPH
+    {
+        // Character the slot holds; above 0xFFFF while the slot is empty.
+        Uint32 code;
+        int minx;
+        int maxx;
+        int advance;
+        // Index of the glyph in the font; 0 when the font lacks it.
+        int index;
+    };
+
     // Each returns true when the view changed.
     bool moveUp(const unsigned int step);
     bool moveDown(const unsigned int step);
@@ -63,6 +75,8 @@ private:
     T_LINE lineAt(const std::size_t index) const;
     // Finds the entries on the text rows after the first row changed.
     void locateRows();
+    // Layout of a character's glyph; false when the font cannot give it.
+    bool glyphLayout(const Uint16 code, T_GLYPH& glyph) const;
     // Draws the part of an entry that the horizontal offset shows, with its
     // top edge at y.
     void renderRow(const T_LINE& line, const Sint16 y) const;
@@ -84,6 +98,11 @@ private:
     std::size_t m_bottomSlack;
     // The entries on the text rows, top first.
     std::vector<T_LINE> m_rows;
+    // Layouts of recently used glyphs, indexed by the character's low bits.
+    // Laying a row out asks for every glyph before the offset, and SDL_ttf's
+    // own cache reloads glyphs from the font file when a row uses many
+    // different ones, as binary files do.
+    mutable std::vector<T_GLYPH> m_glyphs;
 };
 
 #endif

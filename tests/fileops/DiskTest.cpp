@@ -193,8 +193,7 @@ TEST_F(Disk, DiskInfoShowsTheFirstLineOfTheMemoryCard)
     makeDir(m_root / "card");
     makeDir(m_root / "card2");
     const int status = ChildProcess::run(
-        [&]
-        {
+        [&] {
             if (!ChildProcess::privateMounts() ||
                 mount("/dev/mmcblk0p1", (m_root / "card").c_str(), "tmpfs", 0, "size=1m") != 0 ||
                 mount("/dev/mmcblk0p12", (m_root / "card2").c_str(), "tmpfs", 0, "size=2m") != 0)
@@ -217,8 +216,7 @@ TEST_F(Disk, WhenTheShellCannotBeStartedBothSayErrorPopenAndShowNothing)
     // popen fails when it cannot start /bin/sh, which is blocked in the
     // child's own mount table.
     const int status = ChildProcess::run(
-        [&]
-        {
+        [&] {
             if (!ChildProcess::blockFile("/bin/sh", m_root / "blocked sh"))
                 return ChildProcess::kUnsupported;
             // Emulators that turn vfork into fork lose the error of the

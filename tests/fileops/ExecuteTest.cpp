@@ -48,8 +48,7 @@ protected:
     int executeInChild(const std::string& path)
     {
         return ChildProcess::run(
-            [&]
-            {
+            [&] {
                 char noMouse[] = "SDL_NOMOUSE=1";
                 putenv(noMouse);
                 File_utils::executeFile(path);
@@ -92,8 +91,7 @@ TEST_F(Execute, AFileDirectlyUnderTheRootRunsFromTheRoot)
     writeScript(m_root / "at root.sh", "pwd > where.txt\n");
     makeDir(m_root / "elsewhere");
     const int status = ChildProcess::run(
-        [&]
-        {
+        [&] {
             if (!ChildProcess::enterRoot(m_root.path()) || chdir("/elsewhere") != 0)
                 return ChildProcess::kUnsupported;
             File_utils::executeFile("/at root.sh");
@@ -101,7 +99,8 @@ TEST_F(Execute, AFileDirectlyUnderTheRootRunsFromTheRoot)
         },
         m_root / "stderr.txt");
     if (status == ChildProcess::kUnsupported)
-        GTEST_SKIP() << "no mount namespace or chroot here";
+        GTEST_SKIP() << "no root of the test's own can be made here (mount namespace and chroot; "
+                        "not under qemu-user)";
 
     EXPECT_EQ(0, status) << errors();
     EXPECT_EQ("/\n", readFile(m_root / "where.txt"));
@@ -128,8 +127,7 @@ protected:
         writeScript(m_script, "touch ran\n");
 
         return ChildProcess::run(
-            [&]
-            {
+            [&] {
                 if (!ChildProcess::blockFile("/bin/sh", m_root / "blocked sh"))
                     return ChildProcess::kUnsupported;
                 setenv("EXEC_PROBE_MARKER", (m_root / "marker").c_str(), 1);

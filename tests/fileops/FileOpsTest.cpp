@@ -186,14 +186,12 @@ TEST_F(FileOps, CopyOrMoveIntoItsOwnDirectoryAsksAndChangesNothing)
     {
         ScriptedScreen screen({kYes});
         // cp and mv refuse on their own and say so.
-        const std::string errors = stderrOf(
-            [&]
-            {
-                if (move)
-                    File_utils::moveFile({m_src + "/a.txt"}, m_src);
-                else
-                    File_utils::copyFile({m_src + "/a.txt"}, m_src);
-            });
+        const std::string errors = stderrOf([&] {
+            if (move)
+                File_utils::moveFile({m_src + "/a.txt"}, m_src);
+            else
+                File_utils::copyFile({m_src + "/a.txt"}, m_src);
+        });
         EXPECT_EQ(before, listing()) << (move ? "move" : "copy");
         EXPECT_EQ(1u, screen.getNbDialogs());
         EXPECT_NE(std::string::npos, errors.find("a.txt")) << errors;
@@ -208,8 +206,7 @@ TEST_F(FileOps, CopyIntoTheRootDirectoryAsksAboutTheEntryThere)
     writeFile(m_src + "/b.txt", "new b");
     writeFile(m_root / "a.txt", "old a");
     const int status = ChildProcess::run(
-        [&]
-        {
+        [&] {
             if (!ChildProcess::enterRoot(m_root.path()))
                 return ChildProcess::kUnsupported;
             ScriptedScreen screen({kNo});
@@ -220,7 +217,8 @@ TEST_F(FileOps, CopyIntoTheRootDirectoryAsksAboutTheEntryThere)
         },
         m_root / "stderr.txt");
     if (status == ChildProcess::kUnsupported)
-        GTEST_SKIP() << "no mount namespace or chroot here";
+        GTEST_SKIP() << "no root of the test's own can be made here (mount namespace and chroot; "
+                        "not under qemu-user)";
     EXPECT_EQ(0, status) << "1: not exactly one question, 2: wrong question; stderr: "
                          << readFile(m_root / "stderr.txt");
     EXPECT_EQ("old a", readFile(m_root / "a.txt"));
@@ -295,8 +293,9 @@ TEST_P(Rename, OverwritesOnlyAfterYes)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileOps, Rename, testing::ValuesIn(kRenameCases),
-                         [](const testing::TestParamInfo<RenameCase>& info)
-                         { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RenameCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FileOps, RemoveDeletesEachPathWithEverythingBelowIt)
 {
@@ -524,6 +523,7 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileOps, HostileName, testing::Range<std::size_t>(0, kHostileNames.size()),
-                         [](const testing::TestParamInfo<std::size_t>& info)
-                         { return "Name" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "Name" + std::to_string(info.param);
+                         });
 } // namespace

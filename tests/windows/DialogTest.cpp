@@ -354,7 +354,7 @@ TEST(DialogTest, OnlyArrowsRepeat)
     EXPECT_EQ(dialog.getHighlightedIndex(), 0u);
 }
 
-struct ExecuteCase
+struct DialogExecuteCase
 {
     const char* name;
     std::vector<SDLKey> keys;
@@ -364,14 +364,14 @@ struct ExecuteCase
 // The real modal loop, fed by queued key-down events.
 TEST(DialogTest, ExecuteReturnsTheChosenOptionOrCancel)
 {
-    const ExecuteCase cases[] = {
+    const DialogExecuteCase cases[] = {
         {"first option", {SDLK_LCTRL}, 1},
         {"third option", {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}, 3},
         {"wrapped to the last", {SDLK_UP, SDLK_LCTRL}, 4},
         {"cancel", {SDLK_DOWN, SDLK_LALT}, -1},
         {"cancel after choosing in the same frame", {SDLK_LCTRL, SDLK_LALT}, -1},
     };
-    for (const ExecuteCase& c : cases)
+    for (const DialogExecuteCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         TestSupport::resetKeys();

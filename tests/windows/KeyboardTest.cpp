@@ -388,7 +388,7 @@ TEST(KeyboardTest, BackspaceRemovesOneWholeCharacter)
     }
 }
 
-struct ExecuteCase
+struct KeyboardExecuteCase
 {
     const char* name;
     std::string initial;
@@ -400,7 +400,7 @@ struct ExecuteCase
 // The real modal loop, fed by queued key-down events.
 TEST(KeyboardTest, ExecuteAcceptsOrCancels)
 {
-    const ExecuteCase cases[] = {
+    const KeyboardExecuteCase cases[] = {
         {"start accepts", "name", {SDLK_RETURN}, 1, "name"},
         {"B cancels, text kept", "name", {SDLK_LCTRL, SDLK_LALT}, -1, "namea"},
         {"A on Cancel", "name", {SDLK_UP, SDLK_LCTRL}, -1, "name"},
@@ -412,7 +412,7 @@ TEST(KeyboardTest, ExecuteAcceptsOrCancels)
          1,
          "b B"},
     };
-    for (const ExecuteCase& c : cases)
+    for (const KeyboardExecuteCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         TestSupport::resetKeys();

@@ -144,12 +144,15 @@ protected:
 
 // --- Reading ---------------------------------------------------------------
 
+namespace
+{
 struct ReadCase
 {
     const char* name;
     std::string content;
     std::vector<std::string> entries;
 };
+} // namespace
 
 TEST_F(ViewerTest, SplitsAtLineFeedsOnly)
 {
@@ -224,6 +227,8 @@ TEST_F(ViewerTest, ADirectoryIsReportedLikeAFileThatCannotBeRead)
 
 // --- Scrolling -------------------------------------------------------------
 
+namespace
+{
 struct BoundCase
 {
     const char* name;
@@ -231,6 +236,7 @@ struct BoundCase
     bool finalFeed;
     Uint32 lowest;
 };
+} // namespace
 
 // The lowest position puts the file's last line of text on the bottom row,
 // with or without a final line feed.
@@ -329,6 +335,8 @@ TEST_F(ViewerTest, ScrollsSidewaysWithinTheSixteenBitRange)
 
 // --- Keys --------------------------------------------------------------------
 
+namespace
+{
 struct RepeatCase
 {
     SDLKey key;
@@ -337,6 +345,7 @@ struct RepeatCase
     Uint32 line;     // position after the press and two repeats
     int offset;
 };
+} // namespace
 
 TEST_F(ViewerTest, HeldKeysRepeatTheirMove)
 {
@@ -447,12 +456,15 @@ TEST_F(ViewerTest, DrawsTitleBarAndOneRowPerVisibleEntry)
     EXPECT_GT(textPixelsInRow(1), 0);
 }
 
+namespace
+{
 struct TitleCase
 {
     const char* name;
     std::size_t nameLength;
     bool fits;
 };
+} // namespace
 
 // The title shows the path whole when it fits, else its last 318 pixels, so
 // the file's own name stays visible; also when the whole path is wider than
@@ -496,11 +508,14 @@ TEST_F(ViewerTest, TitleShowsTheEndOfALongPath)
     }
 }
 
+namespace
+{
 struct SliceCase
 {
     const char* name;
     std::string line;
 };
+} // namespace
 
 // Only the part of a line around the offset is rendered; the row must still
 // look exactly like the whole line rendered and cut at the offset.
@@ -530,7 +545,8 @@ TEST_F(ViewerTest, RowsMatchTheWholeLineCutAtEachOffset)
         {"UTF-8 accents", accented},
         {"starts with a glyph reaching left of its origin", "J" + ascii},
         {"combining marks", combining},
-        {"byte-order mark first", "\xEF\xBB\xBF" + ascii},
+        {"byte-order mark first", "\xEF\xBB\xBFJ" + ascii},
+        {"swapped byte-order mark inside", ascii.substr(0, 40) + "\xEF\xBF\xBE" + ascii},
         {"tabs and CR", "\tone\ttwo\rthree\t" + ascii + "\r"},
         {"2500 characters", wide},
     };
@@ -624,10 +640,7 @@ TEST_F(ViewerTest, SixteenMebibyteSingleLineBinaryFile)
     EXPECT_GT(textPixelsInRow(0), 0);
     EXPECT_FALSE(press(viewer, SDLK_DOWN));
     for (int steps = 1; steps < 4096 && press(viewer, SDLK_RIGHT); ++steps)
-    {
-        if (steps % 8 == 0)
-            viewer.render(true);
-    }
+        viewer.render(true);
     EXPECT_EQ(viewer.getOffset(), kMaxOffset);
     viewer.render(true);
     EXPECT_GT(textPixelsInRow(0), 0);
