@@ -26,6 +26,7 @@ HOST_PACKAGES=(g++-mipsel-linux-gnu qemu-user-static mmdebstrap pkg-config cmake
 STAMP_NAME=.commander-sysroot-complete
 STAMP_CONTENT="format=2 suite=${SUITE} packages=${PACKAGES}"
 
+HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 SYSROOT="${COMMANDER_MIPSEL_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/commander/mipsel-sysroot}"
 SYSROOT="$(realpath -m "$SYSROOT")"
 PARENT="$(dirname "$SYSROOT")"

@@ -243,7 +243,7 @@ TEST(File_utilsTest, GetFileSizeReportsStatSizes)
     writeFile(dir / "empty");
     makeDir(dir / "sub");
     ASSERT_EQ(0, symlink((dir / "five").c_str(), (dir / "link").c_str()));
-    const File_utils::T_SIZE fiveGiB = 5ULL << 30;
+    const unsigned long long fiveGiB = 5ULL << 30;
     writeFile(dir / "huge");
     ASSERT_EQ(0, truncate((dir / "huge").c_str(), static_cast<off_t>(fiveGiB)));
     struct stat info;
@@ -276,6 +276,10 @@ TEST(File_utilsTest, OwnProgramIsThisTestProgram)
 {
     const std::string name = File_utils::ownProgramName();
     const std::string directory = File_utils::ownProgramDirectory();
+    // Run through the dynamic loader, as the emulator of the device's
+    // processor does, the running program's file is the loader itself.
+    if (name.compare(0, 3, "ld.") == 0 || name.compare(0, 6, "ld-lin") == 0)
+        GTEST_SKIP() << "started through the dynamic loader " << name;
     EXPECT_EQ("test_fileops", name);
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ('/', directory[0]);

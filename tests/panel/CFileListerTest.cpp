@@ -188,7 +188,7 @@ TEST(CFileListerTest, SizesOfFilesAndDirectoriesFromStat)
     writeFile(dir / "empty");
     makeDir(dir / "sub");
     // Sparse: takes no space, stat reports 5 GiB.
-    const File_utils::T_SIZE fiveGiB = 5ULL << 30;
+    const unsigned long long fiveGiB = 5ULL << 30;
     writeFile(dir / "huge");
     ASSERT_EQ(0, truncate((dir / "huge").c_str(), static_cast<off_t>(fiveGiB)));
     struct stat info;
