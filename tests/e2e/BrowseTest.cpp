@@ -1,6 +1,10 @@
 // The program started on the simulated device and browsed with real keys.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 
 #include "E2eHarness.h"
 
@@ -176,5 +180,26 @@ TEST(Startup, WithoutADisplayTheProgramSaysSoAndFails)
     const int status = pclose(pipe);
     EXPECT_EQ(1, WEXITSTATUS(status));
     EXPECT_EQ(0u, output.rfind("SDL_SetVideoMode failed: ", 0)) << output;
+    EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
+}
+
+TEST(Startup, WithoutItsFontTheProgramStopsWithStatusOne)
+{
+    // A copy of the resources without the font, as the working directory.
+    char pattern[] = "/tmp/commander-nofont-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    shell("cp -r \"$COMMANDER_ROOT/res\" '" + dir + "/' && rm '" + dir + "/res/wy_scorpio.ttf'");
+    const std::string command =
+        "cd '" + dir + "' && SDL_VIDEODRIVER=x11 \"$COMMANDER_BINARY\" 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe != NULL);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
+        output += buffer;
+    const int status = pclose(pipe);
+    shell("rm -rf '" + dir + "'");
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ(0u, output.rfind("SDL_utils::loadFont: ", 0)) << output;
     EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
 }
