@@ -33,15 +33,6 @@ int textWidth(const std::string& text)
     return w;
 }
 
-SDL_Event keyEvent(SDLKey key)
-{
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
-
 Uint32 frameColor()
 {
     return mapRGB(102, 85, 74);
@@ -209,7 +200,7 @@ TEST(DialogTest, BarColourAndRowFollowFocusAndHighlight)
     CDialog dialog("Menu", 30, 0);
     addOptions(dialog, 3);
     dialog.init();
-    const SDL_Event down = keyEvent(SDLK_DOWN);
+    const SDL_Event down = TestSupport::keyDownEvent(SDLK_DOWN);
     ASSERT_TRUE(dialog.keyPress(down));
     ASSERT_EQ(dialog.getHighlightedIndex(), 1u);
 
@@ -293,8 +284,8 @@ TEST(DialogTest, KeyPressMovesWrapsAndJumps)
         addOptions(dialog, c.nbOptions);
         dialog.init();
         for (int i = 0; i < c.downsFirst; ++i)
-            dialog.keyPress(keyEvent(SDLK_DOWN));
-        EXPECT_EQ(dialog.keyPress(keyEvent(c.key)), c.redraw);
+            dialog.keyPress(TestSupport::keyDownEvent(SDLK_DOWN));
+        EXPECT_EQ(dialog.keyPress(TestSupport::keyDownEvent(c.key)), c.redraw);
         EXPECT_EQ(dialog.getHighlightedIndex(), c.expected);
     }
 }
@@ -307,7 +298,7 @@ TEST(DialogTest, HeldArrowRepeatsAndStopsAtTheEnds)
     addOptions(dialog, 4);
     dialog.init();
 
-    ASSERT_TRUE(dialog.keyPress(keyEvent(SDLK_DOWN)));
+    ASSERT_TRUE(dialog.keyPress(TestSupport::keyDownEvent(SDLK_DOWN)));
     TestSupport::setKeyHeld(SDLK_DOWN, true);
     // One keyHold call per frame, the first in the key-down frame.
     std::vector<Uint32> indexes;
@@ -325,7 +316,7 @@ TEST(DialogTest, HeldArrowRepeatsAndStopsAtTheEnds)
 
     // Up held from the last option climbs to the first and stays there.
     TestSupport::setKeyHeld(SDLK_DOWN, false);
-    ASSERT_TRUE(dialog.keyPress(keyEvent(SDLK_UP)));
+    ASSERT_TRUE(dialog.keyPress(TestSupport::keyDownEvent(SDLK_UP)));
     ASSERT_EQ(dialog.getHighlightedIndex(), 2u);
     TestSupport::setKeyHeld(SDLK_UP, true);
     for (int frame = 0; frame < 30; ++frame)
@@ -334,7 +325,7 @@ TEST(DialogTest, HeldArrowRepeatsAndStopsAtTheEnds)
 
     // A released key disarms the repeat at once.
     TestSupport::setKeyHeld(SDLK_UP, false);
-    ASSERT_TRUE(dialog.keyPress(keyEvent(SDLK_DOWN)));
+    ASSERT_TRUE(dialog.keyPress(TestSupport::keyDownEvent(SDLK_DOWN)));
     for (int frame = 0; frame < 30; ++frame)
         EXPECT_FALSE(dialog.keyHold());
     EXPECT_EQ(dialog.getHighlightedIndex(), 1u);
@@ -345,8 +336,8 @@ TEST(DialogTest, OnlyArrowsRepeat)
     CDialog dialog("", 0, 0);
     addOptions(dialog, 4);
     dialog.init();
-    ASSERT_TRUE(dialog.keyPress(keyEvent(SDLK_BACKSPACE)));
-    ASSERT_TRUE(dialog.keyPress(keyEvent(SDLK_TAB)));
+    ASSERT_TRUE(dialog.keyPress(TestSupport::keyDownEvent(SDLK_BACKSPACE)));
+    ASSERT_TRUE(dialog.keyPress(TestSupport::keyDownEvent(SDLK_TAB)));
     TestSupport::setKeyHeld(SDLK_TAB, true);
     TestSupport::setKeyHeld(SDLK_BACKSPACE, true);
     for (int frame = 0; frame < 20; ++frame)

@@ -28,18 +28,9 @@ const std::string kSymbols = "!#$%&'()[]{}+-;=@^_`"
                              "\xC2\xAB\xC2\xBB\xC2\xB1\xC3\x97\xC3\xB7\xC2\xA9\xC2\xAE\xC2\xB0"
                              " ";
 
-SDL_Event keyEvent(SDLKey key)
-{
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
-
 bool press(CKeyboard& keyboard, SDLKey key)
 {
-    return keyboard.keyPress(keyEvent(key));
+    return keyboard.keyPress(TestSupport::keyDownEvent(key));
 }
 
 Uint32 cursorColor()
@@ -214,7 +205,7 @@ TEST(KeyboardTest, CursorMovesFollowTheMoveTable)
             ASSERT_EQ(selectedOnScreen(keyboard), c.from);
             // Record the key as the last one pressed without acting on it,
             // then hold it: the 7th frame brings the first repeat.
-            keyboard.CWindow::keyPress(keyEvent(c.key));
+            keyboard.CWindow::keyPress(TestSupport::keyDownEvent(c.key));
             TestSupport::setKeyHeld(c.key, true);
             bool redraw = false;
             for (int frame = 0; frame < 7; ++frame)

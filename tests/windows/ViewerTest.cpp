@@ -22,18 +22,9 @@ const int kNbRows = 17;
 const int kMaxOffset = 32736;
 const std::size_t kSixteenMiB = 16u * 1024u * 1024u;
 
-SDL_Event keyEvent(SDLKey key)
-{
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
-
 bool press(CViewer& viewer, SDLKey key)
 {
-    return viewer.keyPress(keyEvent(key));
+    return viewer.keyPress(TestSupport::keyDownEvent(key));
 }
 
 Uint32 white()
