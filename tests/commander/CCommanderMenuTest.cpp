@@ -1,0 +1,662 @@
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CCommander.h"
+#include "CDialog.h"
+#include "CResourceManager.h"
+#include "FrameScript.h"
+#include "Globals.h"
+#include "TestSupport.h"
+
+using namespace TestSupport;
+
+namespace
+{
+const int kLeft = 1;
+const int kRight = 162;
+
+typedef FrameScript::T_STEP Step;
+const FrameScript::T_KIND kMain = FrameScript::T_KIND_COMMANDER;
+const FrameScript::T_KIND kDialog = FrameScript::T_KIND_DIALOG;
+const FrameScript::T_KIND kKeyboard = FrameScript::T_KIND_KEYBOARD;
+const FrameScript::T_KIND kViewer = FrameScript::T_KIND_VIEWER;
+
+const std::vector<std::string> kOneSelectedLeft = {"Copy >", "Move >", "Rename", "Delete",
+                                                   "Disk used"};
+const std::vector<std::string> kSystemOptions = {"Select all", "Select none", "New directory",
+                                                 "Disk info", "Quit"};
+
+// Top edge of a panel row: where the commander places its menus.
+Sint16 rowY(int row)
+{
+    return static_cast<Sint16>(15 * row + 17);
+}
+
+std::string numbered(const std::string& prefix, int i)
+{
+    return prefix + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
+}
+
+struct T_PLACE
+{
+    int x;
+    int y;
+    int w;
+    int h;
+};
+
+// Builds a dialog the way the code under test should have (same lines, same
+// constructor position, highlight moved down `highlighted` times), draws it
+// and compares its rectangle with the same rectangle of the picture.
+testing::AssertionResult dialogShown(SDL_Surface* picture, const std::string& title,
+                                     const std::vector<std::string>& labels,
+                                     const std::vector<std::string>& options, Sint16 x, Sint16 y,
+                                     unsigned int highlighted = 0, T_PLACE* place = nullptr)
+{
+    if (picture == nullptr)
+        return testing::AssertionFailure() << "no picture";
+    CDialog dialog(title, x, y);
+    for (const std::string& label : labels)
+        dialog.addLabel(label);
+    for (const std::string& option : options)
+        dialog.addOption(option);
+    dialog.init();
+    for (unsigned int i = 0; i < highlighted; ++i)
+        dialog.keyPress(keyDownEvent(SDLK_DOWN));
+    clearScreen(0, 64, 0);
+    dialog.render(true);
+    const T_PLACE at = {dialog.getX(), dialog.getY(), dialog.getImage()->w, dialog.getImage()->h};
+    if (place != nullptr)
+        *place = at;
+    for (int j = std::max(at.y, 0); j < std::min(at.y + at.h, 240); ++j)
+        for (int i = std::max(at.x, 0); i < std::min(at.x + at.w, 320); ++i)
+            if (pixelAt(picture, i, j) != screenPixel(i, j))
+                return testing::AssertionFailure()
+                       << "\"" << title << "\" placed at " << at.x << "," << at.y << " size "
+                       << at.w << "x" << at.h << " differs at " << i << "," << j;
+    return testing::AssertionSuccess();
+}
+
+// The commander's menus, driven through keyPress on real directories: a
+// frame script answers the windows they open and keeps their pictures; the
+// panels are checked through what the commander draws afterwards.
+class CCommanderMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Globals::g_windows.empty());
+        m_font = CResourceManager::instance()->getFont();
+        ASSERT_NE(nullptr, m_font);
+        SDL_Surface* folder =
+            CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_FOLDER);
+        ASSERT_NE(nullptr, folder);
+        m_nameOffset = folder->w + 2;
+    }
+
+    void TearDown() override { EXPECT_TRUE(Globals::g_windows.empty()); }
+
+    static bool press(CCommander& commander, SDLKey key)
+    {
+        return commander.keyPress(keyDownEvent(key));
+    }
+
+    static void pressAll(CCommander& commander, const std::vector<SDLKey>& keys)
+    {
+        for (SDLKey key : keys)
+            press(commander, key);
+    }
+
+    // Row of a panel's cursor bar (either colour) in the last drawing, or -1.
+    static int cursorRow(int x)
+    {
+        for (int row = 0; row < 14; ++row)
+        {
+            const Uint32 pixel = screenPixel(x - 1, 17 + 15 * row);
+            if (pixel == mapRGB(232, 152, 80) || pixel == mapRGB(232, 201, 173))
+                return row;
+        }
+        return -1;
+    }
+
+    bool shows(int x, int row, const std::string& name,
+               const SDL_Color& color = Globals::g_colorTextNormal) const
+    {
+        return textDrawnAt(x + m_nameOffset, 19 + 15 * row, m_font, name, color);
+    }
+
+    bool showsDir(int x, int row, const std::string& name) const
+    {
+        return shows(x, row, name, Globals::g_colorTextDir);
+    }
+
+    bool showsSelected(int x, int row, const std::string& name) const
+    {
+        return shows(x, row, name, Globals::g_colorTextSelected);
+    }
+
+    TTF_Font* m_font = nullptr;
+    int m_nameOffset = 0;
+    TempDir m_left;
+    TempDir m_right;
+};
+
+// ---------------------------------------------------------------------------
+// Operation menu
+
+TEST_F(CCommanderMenuTest, OperationMenuPointsAtTheTargetAndCountsTheSelection)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        writeFile(m_left / numbered("f", i));
+        writeFile(m_right / numbered("f", i));
+    }
+    const struct
+    {
+        const char* what;
+        std::vector<SDLKey> keys;
+        std::string title;
+        std::vector<std::string> options;
+        int row;
+    } cases[] = {
+        {"left, highlighted entry alone",
+         {SDLK_DOWN, SDLK_DOWN},
+         "1 selected:",
+         kOneSelectedLeft,
+         2},
+        {"right, two selected by hand",
+         {SDLK_RIGHT, SDLK_DOWN, SDLK_ESCAPE, SDLK_ESCAPE},
+         "2 selected:",
+         {"< Copy", "< Move", "Delete", "Disk used"},
+         3},
+        // Down to the last entry (index 20, view from 7), up to index 7 at
+        // the top of the view, then to index 10: screen row 3.
+        {"left, scrolled",
+         {SDLK_BACKSPACE, SDLK_BACKSPACE, SDLK_TAB, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN},
+         "1 selected:",
+         kOneSelectedLeft,
+         3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCommander commander(m_left.path(), m_right.path());
+        pressAll(commander, c.keys);
+        FrameScript script({{kDialog, {SDLK_LALT}}});
+        EXPECT_TRUE(press(commander, SDLK_SPACE));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(1u, script.getNbSeen());
+        EXPECT_EQ(2u, script.seen(0).depth);
+        EXPECT_TRUE(dialogShown(script.seen(0).picture, c.title, {}, c.options, 0, rowY(c.row)));
+    }
+}
+
+TEST_F(CCommanderMenuTest, CopyGoesToTheOtherPanelsDirectoryAndBothAreReread)
+{
+    writeFile(m_left / "a", "alpha");
+    writeFile(m_left / "b");
+    writeFile(m_right / "z");
+    CCommander commander(m_left.path(), m_right.path());
+    ASSERT_TRUE(press(commander, SDLK_DOWN));
+    // Appears in the source panel only if it is read again.
+    writeFile(m_left / "0new");
+    FrameScript script({{kDialog, {SDLK_LCTRL}}});
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ("alpha", readFile(m_right / "a"));
+    EXPECT_EQ("alpha", readFile(m_left / "a"));
+    commander.render(true);
+    EXPECT_TRUE(shows(kRight, 1, "a"));
+    EXPECT_TRUE(shows(kRight, 2, "z"));
+    EXPECT_TRUE(shows(kLeft, 1, "0new"));
+    EXPECT_TRUE(shows(kLeft, 2, "a"));
+    EXPECT_EQ(1, cursorRow(kLeft));
+}
+
+TEST_F(CCommanderMenuTest, MoveFromTheRightPanelTakesTheWholeSelection)
+{
+    writeFile(m_left / "x");
+    writeFile(m_right / "m1", "one");
+    makeDir(m_right / "m2");
+    writeFile(m_right / "m2/inside");
+    writeFile(m_right / "m3");
+    CCommander commander(m_left.path(), m_right.path());
+    // Index 1 is the directory m2, then m1 and m3.
+    pressAll(commander, {SDLK_RIGHT, SDLK_DOWN, SDLK_ESCAPE, SDLK_ESCAPE});
+    FrameScript script({{kDialog, {SDLK_DOWN, SDLK_LCTRL}}});
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(std::vector<std::string>({"m1", "m2", "x"}), listDir(m_left.path()));
+    EXPECT_EQ(std::vector<std::string>({"inside"}), listDir(m_left / "m2"));
+    EXPECT_EQ(std::vector<std::string>({"m3"}), listDir(m_right.path()));
+    commander.render(true);
+    EXPECT_TRUE(showsDir(kLeft, 1, "m2"));
+    EXPECT_TRUE(shows(kLeft, 2, "m1"));
+    EXPECT_TRUE(shows(kLeft, 3, "x"));
+    EXPECT_TRUE(shows(kRight, 1, "m3"));
+}
+
+TEST_F(CCommanderMenuTest, DeleteAsksBesideTheMenuAndNoReturnsToIt)
+{
+    writeFile(m_left / "a");
+    writeFile(m_left / "b");
+    writeFile(m_left / "c");
+    CCommander commander(m_left.path(), m_right.path());
+    pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+    FrameScript script({
+        {kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}},
+        {kDialog, {SDLK_DOWN, SDLK_LCTRL}}, // "No"
+        {kDialog, {SDLK_LCTRL}},            // the menu again, still on "Delete"
+        {kDialog, {SDLK_LCTRL}},            // "Yes"
+    });
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(4u, script.getNbSeen());
+    EXPECT_EQ(3u, script.seen(1).depth);
+    EXPECT_EQ(3u, script.seen(2).highlighted);
+    T_PLACE menu = {};
+    EXPECT_TRUE(dialogShown(script.seen(2).picture, "1 selected:", {}, kOneSelectedLeft, 0, rowY(2),
+                            3, &menu));
+    const Sint16 questionX = static_cast<Sint16>(menu.x + menu.w - 2);
+    const Sint16 questionY = static_cast<Sint16>(menu.y + 15 * 3 + 17);
+    EXPECT_TRUE(dialogShown(script.seen(1).picture, "", {}, {"Yes", "No"}, questionX, questionY));
+    EXPECT_TRUE(dialogShown(script.seen(3).picture, "", {}, {"Yes", "No"}, questionX, questionY));
+    EXPECT_EQ(std::vector<std::string>({"a", "c"}), listDir(m_left.path()));
+    commander.render(true);
+    EXPECT_TRUE(shows(kLeft, 2, "c"));
+}
+
+TEST_F(CCommanderMenuTest, DeleteOfTwoIsTheThirdOptionAndCancellingTheQuestionIsNo)
+{
+    makeDir(m_left / "dir");
+    writeFile(m_left / "dir/inside");
+    writeFile(m_left / "a");
+    writeFile(m_left / "b");
+    CCommander commander(m_left.path(), m_right.path());
+    // Selects "dir" and "a"; the cursor ends on "b".
+    pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE, SDLK_ESCAPE});
+    FrameScript script({
+        {kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}},
+        {kDialog, {SDLK_LALT}},
+        {kDialog, {SDLK_LCTRL}},
+        {kDialog, {SDLK_LCTRL}},
+    });
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(4u, script.getNbSeen());
+    EXPECT_EQ(2u, script.seen(2).highlighted);
+    T_PLACE menu = {};
+    EXPECT_TRUE(dialogShown(script.seen(2).picture, "2 selected:", {},
+                            {"Copy >", "Move >", "Delete", "Disk used"}, 0, rowY(3), 2, &menu));
+    EXPECT_TRUE(dialogShown(script.seen(3).picture, "", {}, {"Yes", "No"},
+                            static_cast<Sint16>(menu.x + menu.w - 2),
+                            static_cast<Sint16>(menu.y + 15 * 2 + 17)));
+    EXPECT_EQ(std::vector<std::string>({"b"}), listDir(m_left.path()));
+}
+
+TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheHighlightedEntry)
+{
+    const std::vector<SDLKey> backspaceTypeA = {SDLK_LSHIFT, SDLK_LCTRL, SDLK_RETURN};
+    const struct
+    {
+        const char* what;
+        bool otherSelected; // "alpha" selected by hand, the cursor on "note"
+        std::vector<SDLKey> keys;
+        std::vector<std::string> after;
+        bool reread;
+    } cases[] = {
+        {"new name", false, backspaceTypeA, {"alpha", "nota"}, true},
+        {"new name, another entry selected", true, backspaceTypeA, {"alpha", "nota"}, true},
+        {"cancelled", false, {SDLK_LSHIFT, SDLK_LALT}, {"alpha", "note"}, false},
+        {"unchanged", false, {SDLK_RETURN}, {"alpha", "note"}, false},
+        // Backspace, then "e" (the fifth key) typed again.
+        {"edited back to the same name",
+         false,
+         {SDLK_LSHIFT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_LCTRL, SDLK_RETURN},
+         {"alpha", "note"},
+         false},
+        {"emptied",
+         false,
+         {SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT, SDLK_RETURN},
+         {"alpha", "note"},
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "alpha");
+        writeFile(dir / "note");
+        CCommander commander(dir.path(), m_right.path());
+        if (c.otherSelected)
+            pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
+        else
+            pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+        // Shown on the first row only if the panel is read again.
+        writeFile(dir / "0new");
+        FrameScript script({{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kKeyboard, c.keys}});
+        EXPECT_TRUE(press(commander, SDLK_SPACE));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ("note", script.seen(1).text);
+        EXPECT_EQ(2u, script.seen(1).depth);
+
+        std::vector<std::string> expected = c.after;
+        expected.insert(expected.begin(), "0new");
+        EXPECT_EQ(expected, listDir(dir.path()));
+        commander.render(true);
+        EXPECT_EQ(2, cursorRow(kLeft));
+        if (c.reread)
+        {
+            EXPECT_TRUE(shows(kLeft, 1, "0new"));
+            EXPECT_TRUE(shows(kLeft, 3, "nota"));
+        }
+        else
+        {
+            EXPECT_TRUE(shows(kLeft, 1, "alpha"));
+            // The selection made for the menu is undone.
+            EXPECT_TRUE(shows(kLeft, 2, "note"));
+        }
+    }
+}
+
+TEST_F(CCommanderMenuTest, RenameOntoAnExistingNameAsksOverTheKeyboard)
+{
+    writeFile(m_left / "nota", "old");
+    writeFile(m_left / "note", "new");
+    CCommander commander(m_left.path(), m_right.path());
+    pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+    FrameScript script({
+        {kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}},
+        {kKeyboard, {SDLK_LSHIFT, SDLK_LCTRL, SDLK_RETURN}},
+        {kDialog, {SDLK_DOWN, SDLK_LCTRL}}, // "No"
+    });
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(3u, script.getNbSeen());
+    // Main screen, keyboard and question; the keyboard's grid shows beside it.
+    EXPECT_EQ(3u, script.seen(2).depth);
+    EXPECT_EQ(mapRGB(232, 228, 224), pixelAt(script.seen(2).picture, 30, 130));
+    EXPECT_EQ("old", readFile(m_left / "nota"));
+    EXPECT_EQ("new", readFile(m_left / "note"));
+}
+
+TEST_F(CCommanderMenuTest, DiskUsedNeitherRereadsNorKeepsTheMenusSelection)
+{
+    writeFile(m_left / "b", "some bytes");
+    CCommander commander(m_left.path(), m_right.path());
+    ASSERT_TRUE(press(commander, SDLK_DOWN));
+    writeFile(m_left / "a");
+    FrameScript script({
+        {kDialog, {SDLK_BACKSPACE, SDLK_LCTRL}}, // the last option
+        {kDialog, {SDLK_LCTRL}},                 // the "Disk used:" box
+    });
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(2u, script.getNbSeen());
+    // The menu is gone before the box opens.
+    EXPECT_EQ(2u, script.seen(1).depth);
+    commander.render(true);
+    EXPECT_TRUE(shows(kLeft, 1, "b"));
+    EXPECT_EQ(1, cursorRow(kLeft));
+}
+
+TEST_F(CCommanderMenuTest, CancelUndoesOnlyASelectionMadeForTheMenu)
+{
+    writeFile(m_left / "a");
+    writeFile(m_left / "b");
+    writeFile(m_left / "c");
+    const struct
+    {
+        const char* what;
+        std::vector<SDLKey> keys;
+        int row;
+        std::set<std::string> keptSelected;
+    } cases[] = {
+        {"nothing selected", {SDLK_DOWN}, 1, {}},
+        {"one selected by hand under the cursor", {SDLK_DOWN, SDLK_ESCAPE, SDLK_UP}, 1, {}},
+        {"one selected by hand, the cursor elsewhere", {SDLK_DOWN, SDLK_ESCAPE}, 2, {"a"}},
+        // The cursor on the first of them.
+        {"two selected", {SDLK_DOWN, SDLK_ESCAPE, SDLK_ESCAPE, SDLK_UP, SDLK_UP}, 1, {"a", "b"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCommander commander(m_left.path(), m_right.path());
+        pressAll(commander, c.keys);
+        FrameScript script({{kDialog, {SDLK_LALT}}});
+        EXPECT_TRUE(press(commander, SDLK_SPACE));
+        EXPECT_TRUE(script.finished());
+        commander.render(true);
+        EXPECT_EQ(c.row, cursorRow(kLeft));
+        const char* names[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i)
+        {
+            const bool selected = c.keptSelected.count(names[i]) > 0;
+            EXPECT_TRUE(selected ? showsSelected(kLeft, i + 1, names[i])
+                                 : shows(kLeft, i + 1, names[i]))
+                << names[i];
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>({"a", "b", "c"}), listDir(m_left.path()));
+}
+
+TEST_F(CCommanderMenuTest, SpaceOnTheParentEntryWithNothingSelectedOpensNoMenu)
+{
+    writeFile(m_left / "a");
+    CCommander commander(m_left.path(), m_right.path());
+    FrameScript script(std::vector<Step>{});
+    EXPECT_FALSE(press(commander, SDLK_SPACE));
+    EXPECT_EQ(0u, script.getNbSeen());
+    commander.render(true);
+    EXPECT_TRUE(shows(kLeft, 1, "a"));
+}
+
+// ---------------------------------------------------------------------------
+// System menu
+
+TEST_F(CCommanderMenuTest, SystemMenuFacesTheFocusedPanelAndCancelChangesNothing)
+{
+    writeFile(m_left / "l");
+    writeFile(m_right / "a");
+    writeFile(m_right / "b");
+    CCommander commander(m_left.path(), m_right.path());
+    pressAll(commander, {SDLK_RIGHT, SDLK_DOWN, SDLK_ESCAPE});
+    FrameScript script({{kDialog, {SDLK_LALT}}});
+    EXPECT_TRUE(press(commander, SDLK_LSHIFT));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(1u, script.getNbSeen());
+    EXPECT_TRUE(dialogShown(script.seen(0).picture, "System:", {}, kSystemOptions, 0, rowY(2)));
+    commander.render(true);
+    EXPECT_EQ(2, cursorRow(kRight));
+    EXPECT_TRUE(showsSelected(kRight, 1, "a"));
+    EXPECT_TRUE(shows(kRight, 2, "b"));
+    EXPECT_EQ(0, cursorRow(kLeft));
+}
+
+TEST_F(CCommanderMenuTest, SelectAllSkipsTheParentEntryAndSelectNoneClears)
+{
+    makeDir(m_left / "d");
+    writeFile(m_left / "a");
+    writeFile(m_left / "b");
+    writeFile(m_right / "r");
+    CCommander commander(m_left.path(), m_right.path());
+    pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+    {
+        FrameScript script({{kDialog, {SDLK_LCTRL}}});
+        EXPECT_TRUE(press(commander, SDLK_LSHIFT));
+        EXPECT_TRUE(script.finished());
+    }
+    commander.render(true);
+    EXPECT_TRUE(showsDir(kLeft, 0, ".."));
+    EXPECT_TRUE(showsSelected(kLeft, 1, "d"));
+    EXPECT_TRUE(showsSelected(kLeft, 2, "a"));
+    EXPECT_TRUE(showsSelected(kLeft, 3, "b"));
+    EXPECT_EQ(2, cursorRow(kLeft));
+    EXPECT_TRUE(shows(kRight, 1, "r"));
+    {
+        FrameScript script({{kDialog, {SDLK_DOWN, SDLK_LCTRL}}});
+        EXPECT_TRUE(press(commander, SDLK_LSHIFT));
+        EXPECT_TRUE(script.finished());
+    }
+    commander.render(true);
+    EXPECT_TRUE(showsDir(kLeft, 1, "d"));
+    EXPECT_TRUE(shows(kLeft, 2, "a"));
+    EXPECT_TRUE(shows(kLeft, 3, "b"));
+    EXPECT_EQ(2, cursorRow(kLeft));
+}
+
+TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<SDLKey> keys;
+        bool made;
+    } cases[] = {
+        {"typed", {SDLK_LCTRL, SDLK_RETURN}, true}, // the cursor starts on "a"
+        {"cancelled", {SDLK_LCTRL, SDLK_LALT}, false},
+        {"accepted empty", {SDLK_RETURN}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        // Both panels show the same directory, one level below the temporary one.
+        const std::string work = dir / "work";
+        makeDir(work);
+        writeFile(work + "/zz");
+        CCommander commander(work, work);
+        writeFile(work + "/0new");
+        FrameScript script({{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kKeyboard, c.keys}});
+        EXPECT_TRUE(press(commander, SDLK_LSHIFT));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ("", script.seen(1).text);
+
+        EXPECT_EQ(c.made ? std::vector<std::string>({"0new", "a", "zz"})
+                         : std::vector<std::string>({"0new", "zz"}),
+                  listDir(work));
+        EXPECT_EQ(std::vector<std::string>({"work"}), listDir(dir.path()));
+        commander.render(true);
+        if (c.made)
+        {
+            EXPECT_TRUE(showsDir(kLeft, 1, "a"));
+            EXPECT_TRUE(shows(kLeft, 2, "0new"));
+        }
+        else
+        {
+            EXPECT_TRUE(shows(kLeft, 1, "zz"));
+        }
+        EXPECT_TRUE(shows(kRight, 1, "zz"));
+    }
+}
+
+TEST_F(CCommanderMenuTest, QuitEndsTheMainScreensLoop)
+{
+    CCommander commander(m_left.path(), m_right.path());
+    FrameScript script(
+        {
+            {kMain, {SDLK_LSHIFT}},
+            {kDialog, {SDLK_BACKSPACE, SDLK_LCTRL}}, // "Quit", the last option
+        },
+        true);
+    EXPECT_EQ(-1, commander.execute());
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(2u, script.getNbSeen());
+}
+
+// ---------------------------------------------------------------------------
+// File menu
+
+TEST_F(CCommanderMenuTest, FileMenuIsTitledWithTheNameAndCancelChangesNothing)
+{
+    writeFile(m_left / "a");
+    writeFile(m_left / "readme.txt");
+    CCommander commander(m_left.path(), m_right.path());
+    pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
+    FrameScript script({{kDialog, {SDLK_LALT}}});
+    EXPECT_TRUE(press(commander, SDLK_LCTRL));
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(1u, script.getNbSeen());
+    EXPECT_TRUE(
+        dialogShown(script.seen(0).picture, "readme.txt:", {}, {"View", "Execute"}, 0, rowY(2)));
+    commander.render(true);
+    EXPECT_EQ(2, cursorRow(kLeft));
+    EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
+    EXPECT_TRUE(shows(kLeft, 2, "readme.txt"));
+}
+
+TEST_F(CCommanderMenuTest, ViewOpensFilesUpTo16MiBAndRefusesLargerOnes)
+{
+    const long long kMiB16 = 16777216;
+    const struct
+    {
+        const char* what;
+        long long size; // -1: removed once listed, so its size cannot be read
+        bool content;   // real lines, else a sparse file
+        bool viewer;
+    } cases[] = {
+        {"exactly 16 MiB", kMiB16, true, true},
+        {"one byte more", kMiB16 + 1, false, false},
+        {"5 GiB", 5368709120LL, false, false},
+        // A size cut to 32 bits would be 1 byte.
+        {"4 GiB and 1 byte", 4294967297LL, false, false},
+        {"size unreadable", -1, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "a");
+        const std::string big = dir / "big";
+        if (c.content)
+        {
+            std::string lines(static_cast<size_t>(c.size), 'x');
+            for (size_t i = 63; i < lines.size(); i += 64)
+                lines[i] = '\n';
+            writeFile(big, lines);
+        }
+        else
+        {
+            writeFile(big);
+            ASSERT_EQ(0, truncate(big.c_str(), std::max(c.size, 0LL)));
+        }
+        CCommander commander(dir.path(), m_right.path());
+        if (c.size < 0)
+        {
+            ASSERT_EQ(0, unlink(big.c_str()));
+        }
+        pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
+        FrameScript script({
+            {kDialog, {SDLK_LCTRL}},
+            c.viewer ? Step{kViewer, {SDLK_LALT}} : Step{kDialog, {SDLK_LCTRL}},
+        });
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ(2u, script.seen(1).depth);
+        if (!c.viewer)
+        {
+            EXPECT_TRUE(
+                dialogShown(script.seen(1).picture, "Error:", {"File is too big!"}, {"OK"}, 0, 0));
+        }
+        // Back on the main screen as it was.
+        commander.render(true);
+        EXPECT_EQ(2, cursorRow(kLeft));
+        EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
+        EXPECT_TRUE(shows(kLeft, 2, "big"));
+        if (c.size >= 0)
+        {
+            struct stat info;
+            ASSERT_EQ(0, stat(big.c_str(), &info));
+            EXPECT_EQ(c.size, static_cast<long long>(info.st_size));
+        }
+    }
+}
+} // namespace
