@@ -10,7 +10,7 @@ Writes four 8-bit RGB PNG files (no alpha channel) into an output folder
   up.png          14x14 icon of the ".." entry
 
 Magenta (255, 0, 255) marks the transparent pixels of the icons; the program
-sets it as the colour key when it loads them (spec Part 1.3).
+sets it as the colour key when it loads them.
 
 Uses only the Python standard library. The output is deterministic: no
 time stamps or other variable chunks are written, so running the script
@@ -29,13 +29,13 @@ import zlib
 # Colours
 # ---------------------------------------------------------------------------
 
-FRAME = (102, 85, 74)        # frame and title bands (spec: palette)
+FRAME = (102, 85, 74)        # frame and title bands
 WHITE = (255, 255, 255)      # page body
 MAGENTA = (255, 0, 255)      # transparent colour key
 OUTLINE = (70, 27, 10)       # dark outline, same as the normal text colour
 
 # ---------------------------------------------------------------------------
-# Background layout (spec Part 2.2, render table)
+# Background layout: the panels' path lines, entry rows and size lines
 # ---------------------------------------------------------------------------
 
 SCREEN_W = 320

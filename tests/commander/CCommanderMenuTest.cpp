@@ -9,6 +9,7 @@
 #include "CCommander.h"
 #include "CDialog.h"
 #include "CResourceManager.h"
+#include "CommanderFixture.h"
 #include "FrameScript.h"
 #include "Globals.h"
 #include "TestSupport.h"
@@ -17,9 +18,6 @@ using namespace TestSupport;
 
 namespace
 {
-const int kLeft = 1;
-const int kRight = 162;
-
 typedef FrameScript::T_STEP Step;
 const FrameScript::T_KIND kMain = FrameScript::T_KIND_COMMANDER;
 const FrameScript::T_KIND kDialog = FrameScript::T_KIND_DIALOG;
@@ -35,11 +33,6 @@ const std::vector<std::string> kSystemOptions = {"Select all", "Select none", "N
 Sint16 rowY(int row)
 {
     return static_cast<Sint16>(15 * row + 17);
-}
-
-std::string numbered(const std::string& prefix, int i)
-{
-    return prefix + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
 }
 
 struct T_PLACE
@@ -85,65 +78,8 @@ testing::AssertionResult dialogShown(SDL_Surface* picture, const std::string& ti
 // The commander's menus, driven through keyPress on real directories: a
 // frame script answers the windows they open and keeps their pictures; the
 // panels are checked through what the commander draws afterwards.
-class CCommanderMenuTest : public testing::Test
+class CCommanderMenuTest : public CommanderFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Globals::g_windows.empty());
-        m_font = CResourceManager::instance()->getFont();
-        ASSERT_NE(nullptr, m_font);
-        SDL_Surface* folder =
-            CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_FOLDER);
-        ASSERT_NE(nullptr, folder);
-        m_nameOffset = folder->w + 2;
-    }
-
-    void TearDown() override { EXPECT_TRUE(Globals::g_windows.empty()); }
-
-    static bool press(CCommander& commander, SDLKey key)
-    {
-        return commander.keyPress(keyDownEvent(key));
-    }
-
-    static void pressAll(CCommander& commander, const std::vector<SDLKey>& keys)
-    {
-        for (SDLKey key : keys)
-            press(commander, key);
-    }
-
-    // Row of a panel's cursor bar (either colour) in the last drawing, or -1.
-    static int cursorRow(int x)
-    {
-        for (int row = 0; row < 14; ++row)
-        {
-            const Uint32 pixel = screenPixel(x - 1, 17 + 15 * row);
-            if (pixel == mapRGB(232, 152, 80) || pixel == mapRGB(232, 201, 173))
-                return row;
-        }
-        return -1;
-    }
-
-    bool shows(int x, int row, const std::string& name,
-               const SDL_Color& color = Globals::g_colorTextNormal) const
-    {
-        return textDrawnAt(x + m_nameOffset, 19 + 15 * row, m_font, name, color);
-    }
-
-    bool showsDir(int x, int row, const std::string& name) const
-    {
-        return shows(x, row, name, Globals::g_colorTextDir);
-    }
-
-    bool showsSelected(int x, int row, const std::string& name) const
-    {
-        return shows(x, row, name, Globals::g_colorTextSelected);
-    }
-
-    TTF_Font* m_font = nullptr;
-    int m_nameOffset = 0;
-    TempDir m_left;
-    TempDir m_right;
 };
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "CCommander.h"
 #include "CResourceManager.h"
+#include "CommanderFixture.h"
 #include "Globals.h"
 #include "TestSupport.h"
 
@@ -11,85 +12,9 @@ using namespace TestSupport;
 
 namespace
 {
-const int kLeft = 1;
-const int kRight = 162;
-
-std::string numbered(const std::string& prefix, int i)
+// The commander is checked through what it draws.
+class CCommanderTest : public CommanderFixture
 {
-    return prefix + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
-}
-
-// The commander is checked through what it draws: the cursor bars, the
-// names in the rows and the path titles of both panels.
-class CCommanderTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Globals::g_windows.empty());
-        m_font = CResourceManager::instance()->getFont();
-        ASSERT_NE(nullptr, m_font);
-        SDL_Surface* folder =
-            CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_FOLDER);
-        ASSERT_NE(nullptr, folder);
-        m_nameOffset = folder->w + 2;
-    }
-
-    void TearDown() override { EXPECT_TRUE(Globals::g_windows.empty()); }
-
-    static bool press(CCommander& commander, SDLKey key)
-    {
-        return commander.keyPress(keyDownEvent(key));
-    }
-
-    // Row (0 to 13) of a panel's cursor bar in the last drawing, or -1;
-    // focused tells which bar it is.
-    static int cursorRow(int x, bool& focused)
-    {
-        for (int row = 0; row < 14; ++row)
-        {
-            const Uint32 pixel = screenPixel(x - 1, 17 + 15 * row);
-            if (pixel == mapRGB(232, 152, 80) || pixel == mapRGB(232, 201, 173))
-            {
-                focused = pixel == mapRGB(232, 152, 80);
-                return row;
-            }
-        }
-        return -1;
-    }
-
-    // Cursor row of a panel, which must show the bar of the given focus.
-    static int cursorRow(int x, bool expectFocus, const char* what)
-    {
-        bool focused = false;
-        const int row = cursorRow(x, focused);
-        EXPECT_EQ(expectFocus, focused) << what;
-        return row;
-    }
-
-    bool shows(int x, int row, const std::string& name,
-               const SDL_Color& color = Globals::g_colorTextNormal) const
-    {
-        return textDrawnAt(x + m_nameOffset, 19 + 15 * row, m_font, name, color);
-    }
-
-    bool showsDir(int x, int row, const std::string& name) const
-    {
-        return shows(x, row, name, Globals::g_colorTextDir);
-    }
-
-    // The path title of a panel: its right end when it is too wide.
-    bool titleIs(int x, const std::string& path) const
-    {
-        const int w = textWidth(m_font, path);
-        return w > 158 ? textDrawnAt(x, 3, m_font, path, Globals::g_colorTextTitle, w - 158, 158)
-                       : textDrawnAt(x, 3, m_font, path, Globals::g_colorTextTitle);
-    }
-
-    TTF_Font* m_font = nullptr;
-    int m_nameOffset = 0;
-    TempDir m_left;
-    TempDir m_right;
 };
 
 TEST_F(CCommanderTest, StartsWithBothPanelsAndTheFocusOnTheLeft)
