@@ -6,6 +6,8 @@ build=$2
 shift 2
 
 # The memory card: df shows this tmpfs as /dev/mmcblk0p1 mounted on /boot.
+# (A machine without /boot gets an empty folder there to mount on.)
+[ -d /boot ] || mkdir /boot
 mount -t tmpfs -o size=64m /dev/mmcblk0p1 /boot
 mkdir -p /boot/local
 
