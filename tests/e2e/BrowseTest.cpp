@@ -203,3 +203,24 @@ TEST(Startup, WithoutItsFontTheProgramStopsWithStatusOne)
     EXPECT_EQ(0u, output.rfind("SDL_utils::loadFont: ", 0)) << output;
     EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
 }
+
+TEST_F(Browse, WithoutTheUpIconTheParentRowsHaveNoIcon)
+{
+    char pattern[] = "/tmp/commander-noup-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    shell("cp -r \"$COMMANDER_ROOT/res\" '" + dir + "/' && rm '" + dir + "/res/up.png'");
+    {
+        Program program(dir);
+        ASSERT_TRUE(waitFor(startScreen));
+        Screenshot shot;
+        // The ".." rows: nothing but the cursor bars where the icon was.
+        EXPECT_EQ(14 * 15, shot.count(kLeftX, rowTop(0), 14, 15, kBarFocus));
+        EXPECT_EQ(14 * 15, shot.count(kRightX, rowTop(0), 14, 15, kBarNoFocus));
+        // The other icons are there: the folder of alpha is not plain white.
+        EXPECT_LT(shot.count(kLeftX, rowTop(1), 14, 15, kWhite), 14 * 15);
+        const std::string errors = program.standardError();
+        EXPECT_EQ(0u, errors.rfind("SDL_utils::loadImage: ", 0)) << errors;
+        EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+    }
+    shell("rm -rf '" + dir + "'");
+}

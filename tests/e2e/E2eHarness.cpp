@@ -231,7 +231,7 @@ void keyUp(const std::string& key)
     shell("xdotool keyup " + key);
 }
 
-Program::Program() : m_pid(-1), m_status(-1)
+Program::Program(const std::string& workDir) : m_pid(-1), m_status(-1)
 {
     static int counter = 0;
     std::ostringstream name;
@@ -242,7 +242,7 @@ Program::Program() : m_pid(-1), m_status(-1)
     sigaddset(&childSignal, SIGCHLD);
     sigprocmask(SIG_BLOCK, &childSignal, NULL);
     const std::string binary = env("COMMANDER_BINARY");
-    const std::string root = env("COMMANDER_ROOT");
+    const std::string root = workDir.empty() ? env("COMMANDER_ROOT") : workDir;
     m_pid = fork();
     if (m_pid == 0)
     {
@@ -253,6 +253,8 @@ Program::Program() : m_pid(-1), m_status(-1)
             _exit(127);
         sigprocmask(SIG_UNBLOCK, &childSignal, NULL);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The program sets its own value, whatever it inherits.
+        setenv("SDL_NOMOUSE", "0", 1);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(NULL));
         _exit(127);
     }

@@ -79,7 +79,9 @@ void keyUp(const std::string& key);
 class Program
 {
 public:
-    Program();
+    // workDir: where the program starts, the folder that holds res/; the
+    // repository's root when empty.
+    explicit Program(const std::string& workDir = "");
     // Ends the program if it still runs.
     ~Program();
     // Waits until the program has ended; its exit status, or -1 when it was
