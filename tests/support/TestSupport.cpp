@@ -139,12 +139,7 @@ void clearScreen(Uint8 r, Uint8 g, Uint8 b)
 
 void pushKeyDown(SDLKey key)
 {
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    event.type = SDL_KEYDOWN;
-    event.key.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
+    SDL_Event event = keyDownEvent(key);
     SDL_PushEvent(&event);
 }
 
@@ -163,6 +158,7 @@ void resetKeys()
     {
     }
 }
+
 SDL_Event keyDownEvent(SDLKey key)
 {
     SDL_Event event;
