@@ -132,6 +132,31 @@ bool rectHasColor(SDL_Surface* surface, int x, int y, int w, int h, Uint32 pixel
     return countColor(surface, x, y, w, h, pixel) > 0;
 }
 
+Uint32 mapColor(const SDL_Color& color)
+{
+    return mapRGB(color.r, color.g, color.b);
+}
+
+Uint32 frameColor()
+{
+    return mapRGB(102, 85, 74);
+}
+
+Uint32 white()
+{
+    return mapRGB(255, 255, 255);
+}
+
+Uint32 barFocused()
+{
+    return mapRGB(232, 152, 80);
+}
+
+Uint32 barUnfocused()
+{
+    return mapRGB(232, 201, 173);
+}
+
 void clearScreen(Uint8 r, Uint8 g, Uint8 b)
 {
     SDL_FillRect(Globals::g_screen, NULL, mapRGB(r, g, b));

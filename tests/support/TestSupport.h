@@ -46,6 +46,14 @@ Uint32 mapRGB(Uint8 r, Uint8 g, Uint8 b);
 bool rectHasColor(SDL_Surface* surface, int x, int y, int w, int h, Uint32 pixel);
 // Number of pixels of the rectangle with the colour.
 int countColor(SDL_Surface* surface, int x, int y, int w, int h, Uint32 pixel);
+// The screen's pixel values of a text colour and of the frame palette:
+// frames and title bands, white bodies, the highlight bar of the top window
+// and the one of a window beneath it.
+Uint32 mapColor(const SDL_Color& color);
+Uint32 frameColor();
+Uint32 white();
+Uint32 barFocused();
+Uint32 barUnfocused();
 // Fills the whole screen with one colour.
 void clearScreen(Uint8 r, Uint8 g, Uint8 b);
 

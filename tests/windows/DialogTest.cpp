@@ -10,9 +10,14 @@
 #include "SDL_utils.h"
 #include "TestSupport.h"
 
+using TestSupport::barFocused;
+using TestSupport::barUnfocused;
 using TestSupport::countColor;
+using TestSupport::frameColor;
+using TestSupport::mapColor;
 using TestSupport::mapRGB;
 using TestSupport::screenPixel;
+using TestSupport::white;
 
 namespace
 {
@@ -33,31 +38,13 @@ int textWidth(const std::string& text)
     return w;
 }
 
-Uint32 frameColor()
-{
-    return mapRGB(102, 85, 74);
-}
-Uint32 white()
-{
-    return mapRGB(255, 255, 255);
-}
-Uint32 barFocused()
-{
-    return mapRGB(232, 152, 80);
-}
-Uint32 barUnfocused()
-{
-    return mapRGB(232, 201, 173);
-}
 Uint32 textNormal()
 {
-    const SDL_Color& c = Globals::g_colorTextNormal;
-    return mapRGB(c.r, c.g, c.b);
+    return mapColor(Globals::g_colorTextNormal);
 }
 Uint32 textTitle()
 {
-    const SDL_Color& c = Globals::g_colorTextTitle;
-    return mapRGB(c.r, c.g, c.b);
+    return mapColor(Globals::g_colorTextTitle);
 }
 
 void addOptions(CDialog& dialog, int count)

@@ -11,9 +11,13 @@
 #include "SDL_utils.h"
 #include "TestSupport.h"
 
+using TestSupport::barFocused;
 using TestSupport::countColor;
+using TestSupport::frameColor;
+using TestSupport::mapColor;
 using TestSupport::mapRGB;
 using TestSupport::screenPixel;
+using TestSupport::white;
 
 namespace
 {
@@ -35,19 +39,7 @@ bool press(CKeyboard& keyboard, SDLKey key)
 
 Uint32 cursorColor()
 {
-    return mapRGB(232, 152, 80);
-}
-Uint32 frameColor()
-{
-    return mapRGB(102, 85, 74);
-}
-Uint32 white()
-{
-    return mapRGB(255, 255, 255);
-}
-Uint32 colorOf(const SDL_Color& c)
-{
-    return mapRGB(c.r, c.g, c.b);
+    return barFocused();
 }
 
 // Top-left pixel of the inside of a key or button: the cursor fills it, no
@@ -471,7 +463,7 @@ TEST(KeyboardTest, RendersFieldGridCursorAndHelpBar)
     ASSERT_NE(help, nullptr);
     ASSERT_LE(help->w, 320);
     // The bar's last row cuts what the text has below y 239.
-    expectTextDrawn(help, 0, help->w, 160 - help->w / 2, 228, colorOf(Globals::g_colorTextTitle),
+    expectTextDrawn(help, 0, help->w, 160 - help->w / 2, 228, mapColor(Globals::g_colorTextTitle),
                     frameColor(), std::min(help->h, 12));
     SDL_FreeSurface(help);
 
@@ -501,7 +493,7 @@ TEST(KeyboardTest, RendersFieldGridCursorAndHelpBar)
         ASSERT_NE(caption, nullptr);
         ASSERT_LE(caption->h, 13);
         expectTextDrawn(caption, 0, caption->w, b.captionX - caption->w / 2, 195,
-                        colorOf(Globals::g_colorTextNormal), cursorColor());
+                        mapColor(Globals::g_colorTextNormal), cursorColor());
         SDL_FreeSurface(caption);
     }
 }
@@ -529,7 +521,7 @@ TEST(KeyboardTest, KeyLabelsShowTheCharactersOfTheSet)
         if (key == 38)
         {
             EXPECT_EQ(countColor(Globals::g_screen, 32 + 20 * column, 132 + 20 * row, 17, 16,
-                                 colorOf(Globals::g_colorTextNormal)),
+                                 mapColor(Globals::g_colorTextNormal)),
                       0);
             continue;
         }
@@ -538,7 +530,7 @@ TEST(KeyboardTest, KeyLabelsShowTheCharactersOfTheSet)
         ASSERT_LE(label->w, 17);
         ASSERT_LE(label->h, 13);
         expectTextDrawn(label, 0, label->w, 41 + 20 * column - label->w / 2, 135 + 20 * row,
-                        colorOf(Globals::g_colorTextNormal), white());
+                        mapColor(Globals::g_colorTextNormal), white());
         SDL_FreeSurface(label);
     }
 }
@@ -569,7 +561,7 @@ TEST(KeyboardTest, InputFieldShowsTheEndOfALongText)
         ASSERT_LE(image->h, 15);
         const int shown = c.wide ? 258 : image->w;
         expectTextDrawn(image, image->w - shown, shown, 33, 102,
-                        colorOf(Globals::g_colorTextNormal), white());
+                        mapColor(Globals::g_colorTextNormal), white());
         // Nothing spills past the field's white inside.
         EXPECT_EQ(countColor(Globals::g_screen, 291, 98, 2, 19, frameColor()), 2 * 19);
         EXPECT_EQ(countColor(Globals::g_screen, 30, 100, 3, 15, white()), 3 * 15);

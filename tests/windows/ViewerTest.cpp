@@ -11,8 +11,11 @@
 #include "TestSupport.h"
 
 using TestSupport::countColor;
+using TestSupport::frameColor;
+using TestSupport::mapColor;
 using TestSupport::mapRGB;
 using TestSupport::screenPixel;
+using TestSupport::white;
 
 namespace
 {
@@ -27,18 +30,9 @@ bool press(CViewer& viewer, SDLKey key)
     return viewer.keyPress(TestSupport::keyDownEvent(key));
 }
 
-Uint32 white()
-{
-    return mapRGB(255, 255, 255);
-}
-Uint32 frameColor()
-{
-    return mapRGB(102, 85, 74);
-}
 Uint32 textColor()
 {
-    const SDL_Color& c = Globals::g_colorTextNormal;
-    return mapRGB(c.r, c.g, c.b);
+    return mapColor(Globals::g_colorTextNormal);
 }
 
 TTF_Font* font()
