@@ -1,10 +1,8 @@
 // The program started on the simulated device and browsed with real keys.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 #include "E2eHarness.h"
 
@@ -169,16 +167,10 @@ TEST_F(Browse, HoldingTheMarkKeyMarksEntryAfterEntry)
 
 TEST(Startup, WithoutADisplayTheProgramSaysSoAndFails)
 {
-    const std::string command = "cd \"$COMMANDER_ROOT\" && env -u DISPLAY SDL_VIDEODRIVER=x11 "
-                                "\"$COMMANDER_BINARY\" 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe != NULL);
     std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
-        output += buffer;
-    const int status = pclose(pipe);
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ(1, runCapturing("cd \"$COMMANDER_ROOT\" && env -u DISPLAY SDL_VIDEODRIVER=x11 "
+                              "\"$COMMANDER_BINARY\"",
+                              output));
     EXPECT_EQ(0u, output.rfind("SDL_SetVideoMode failed: ", 0)) << output;
     EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
 }
@@ -189,17 +181,11 @@ TEST(Startup, WithoutItsFontTheProgramStopsWithStatusOne)
     char pattern[] = "/tmp/commander-nofont-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     shell("cp -r \"$COMMANDER_ROOT/res\" '" + dir + "/' && rm '" + dir + "/res/wy_scorpio.ttf'");
-    const std::string command =
-        "cd '" + dir + "' && SDL_VIDEODRIVER=x11 \"$COMMANDER_BINARY\" 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe != NULL);
     std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
-        output += buffer;
-    const int status = pclose(pipe);
+    const int status =
+        runCapturing("cd '" + dir + "' && SDL_VIDEODRIVER=x11 \"$COMMANDER_BINARY\"", output);
     shell("rm -rf '" + dir + "'");
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ(1, status);
     EXPECT_EQ(0u, output.rfind("SDL_utils::loadFont: ", 0)) << output;
     EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
 }

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -313,6 +314,19 @@ std::string Program::standardError() const
 void resetCard()
 {
     shell("rm -rf /boot/local && mkdir -p /boot/local");
+}
+
+int runCapturing(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == NULL)
+        return -1;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
+        output += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void shell(const std::string& command)

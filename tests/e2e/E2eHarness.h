@@ -99,6 +99,9 @@ private:
 
 // Empties the memory card's /boot/local.
 void resetCard();
+// Runs a shell command with its standard error joined to its output; returns
+// its exit status and fills output with what it printed.
+int runCapturing(const std::string& command, std::string& output);
 // Runs a shell command; fails the test when it fails.
 void shell(const std::string& command);
 std::string artifact(const std::string& name);
