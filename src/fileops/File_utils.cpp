@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CDialog.h"
+#include "Check_utils.h"
 #include "SDL_utils.h"
 
 void File_utils::formatSize(std::string& size)
@@ -114,6 +115,54 @@ void runCommand(const std::string& command)
     static_cast<void>(status);
 }
 
+// True when both paths name one entry (links not followed), as two names
+// that differ only in case do on FAT.
+bool sameEntry(const std::string& a, const std::string& b)
+{
+    struct stat infoA;
+    struct stat infoB;
+    return a != b && lstat(a.c_str(), &infoA) == 0 && lstat(b.c_str(), &infoB) == 0 &&
+           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+// A name that no entry of the folder has, valid on every file system.
+std::string temporaryName(const std::string& folder)
+{
+    for (unsigned int n = 0;; ++n)
+    {
+        std::ostringstream name;
+        name << ".rename-" << getpid() << "-" << n;
+        const std::string path = File_utils::targetPath(folder, name.str());
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0)
+            return path;
+    }
+}
+
+// The size in bytes with grouped digits, as the panels show sizes.
+std::string groupedSize(const File_utils::T_SIZE size)
+{
+    std::ostringstream digits;
+    digits << size;
+    std::string text = digits.str();
+    File_utils::formatSize(text);
+    return text;
+}
+
+// The first few names of a list, then how many more there are.
+void addNames(std::vector<std::string>& labels, const std::vector<std::string>& names)
+{
+    const std::size_t kShown = 3;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        labels.push_back(names[i]);
+    if (names.size() > kShown)
+    {
+        std::ostringstream more;
+        more << "and " << names.size() - kShown << " more";
+        labels.push_back(more.str());
+    }
+}
+
 // Asks "Overwrite <name>?" in a centred question box with the given options;
 // returns the 1-based option chosen, or -1 when the box is cancelled.
 int askOverwrite(const std::string& name, const std::vector<std::string>& options)
@@ -131,9 +180,12 @@ int askOverwrite(const std::string& name, const std::vector<std::string>& option
 // destination raises the overwrite question; "Yes to all" stops the tests,
 // "No" skips the source, "Cancel" (or cancelling the box) skips it and ends
 // the loop. Sources handled before a "Cancel" stay done.
-void transfer(const std::string& command, const std::vector<std::string>& sources,
-              const std::string& destination)
+void transfer(const std::string& command, const std::vector<std::string>& selection,
+              const std::string& destination, const bool move)
 {
+    std::vector<std::string> sources;
+    if (!File_utils::approveTransfer(selection, destination, move, sources))
+        return;
     static const char* const kOptions[] = {"Yes", "Yes to all", "No", "Cancel"};
     const std::vector<std::string> options(kOptions, kOptions + 4);
     bool ask = true;
@@ -209,28 +261,170 @@ std::string File_utils::targetPath(const std::string& destination, const std::st
     return destination + "/" + name;
 }
 
+std::vector<std::string> File_utils::intoItselfLabels(const std::vector<std::string>& names,
+                                                      const bool move)
+{
+    std::vector<std::string> labels;
+    labels.push_back(move ? "Cannot move a folder into itself:"
+                          : "Cannot copy a folder into itself:");
+    addNames(labels, names);
+    return labels;
+}
+
+std::vector<std::string> File_utils::findingsLabels(const std::vector<std::string>& names)
+{
+    std::ostringstream count;
+    count << names.size() << (names.size() == 1 ? " entry" : " entries")
+          << " can't go on the card:";
+    std::vector<std::string> labels;
+    labels.push_back(count.str());
+    addNames(labels, names);
+    return labels;
+}
+
+std::vector<std::string> File_utils::spaceLabels(const T_SIZE needed, const T_SIZE free)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Not enough space:");
+    labels.push_back("Needed: " + groupedSize(needed));
+    labels.push_back("Free: " + groupedSize(free));
+    return labels;
+}
+
+std::vector<std::string> File_utils::nameLabels(const std::string& name)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Not allowed on the card:");
+    labels.push_back(name);
+    labels.push_back(Check_utils::fatName(name) == Check_utils::T_NAME_CHANGED
+                         ? "The card drops a final dot."
+                         : "No \" * : < > ? \\ | or final space.");
+    return labels;
+}
+
+std::vector<std::string> File_utils::takenLabels(const std::string& name, const std::string& taken)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Not allowed on the card:");
+    labels.push_back(name);
+    labels.push_back("The card has it as " + taken + ".");
+    return labels;
+}
+
+std::string File_utils::caseRenameLine(const std::string& oldPath, const std::string& newPath,
+                                       const std::string& temporary)
+{
+    // Should the second step fail, the entry gets its old name back.
+    std::vector<std::string> first;
+    first.push_back(oldPath);
+    first.push_back(temporary);
+    std::vector<std::string> second;
+    second.push_back(temporary);
+    second.push_back(newPath);
+    std::vector<std::string> back;
+    back.push_back(temporary);
+    back.push_back(oldPath);
+    return commandLine("\\mv", first) + " && { " + commandLine("\\mv", second) + " || { " +
+           commandLine("\\mv", back) + "; false; }; }";
+}
+
+bool File_utils::approveTransfer(const std::vector<std::string>& selection,
+                                 const std::string& destination, const bool move,
+                                 std::vector<std::string>& approved)
+{
+    approved.clear();
+    const Check_utils::T_TRANSFER check = Check_utils::checkTransfer(selection, destination, move);
+    std::vector<std::string> intoItself;
+    std::vector<std::string> findings;
+    for (std::vector<Check_utils::T_ITEM>::const_iterator item = check.items.begin();
+         item != check.items.end(); ++item)
+    {
+        if (item->intoItself)
+            intoItself.push_back(baseName(item->source));
+        for (std::vector<Check_utils::T_FINDING>::const_iterator it = item->findings.begin();
+             it != item->findings.end(); ++it)
+            findings.push_back(it->name + " (" + Check_utils::problemText(it->problem) + ")");
+    }
+    // Refused folders are told about; the rest goes on.
+    if (!intoItself.empty())
+        showMessage("Error:", intoItselfLabels(intoItself, move));
+    if (!findings.empty())
+    {
+        CDialog question("Question:", 0, 0);
+        const std::vector<std::string> labels = findingsLabels(findings);
+        for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
+            question.addLabel(*it);
+        question.addOption("Skip them");
+        question.addOption("Cancel");
+        question.init();
+        if (question.execute() != 1)
+            return false;
+    }
+    T_SIZE needed = 0;
+    for (std::vector<Check_utils::T_ITEM>::const_iterator item = check.items.begin();
+         item != check.items.end(); ++item)
+    {
+        if (item->intoItself || !item->findings.empty())
+            continue;
+        approved.push_back(item->source);
+        needed += item->needed;
+    }
+    if (check.destination.valid && needed > check.destination.freeBytes)
+    {
+        showMessage("Error:", spaceLabels(needed, check.destination.freeBytes));
+        approved.clear();
+    }
+    return !approved.empty();
+}
+
 void File_utils::copyFile(const std::vector<std::string>& sources, const std::string& destination)
 {
-    transfer("\\cp -r", sources, destination);
+    transfer("\\cp -r", sources, destination, false);
 }
 
 void File_utils::moveFile(const std::vector<std::string>& sources, const std::string& destination)
 {
-    transfer("\\mv", sources, destination);
+    transfer("\\mv", sources, destination, true);
 }
 
 void File_utils::renameFile(const std::string& oldPath, const std::string& newPath)
 {
-    if (pathExists(newPath))
+    const std::string newName = baseName(newPath);
+    const std::string folder = parentPath(newPath).empty() ? "/" : parentPath(newPath);
+    const Check_utils::T_FS fs = Check_utils::fileSystemOf(folder);
+    if (fs.fat && Check_utils::fatName(newName) != Check_utils::T_NAME_KEPT)
     {
-        static const char* const kOptions[] = {"Yes", "No"};
-        // Only "Yes" goes on: "No" and a cancelled box leave everything as is.
-        if (askOverwrite(baseName(newPath), std::vector<std::string>(kOptions, kOptions + 2)) != 1)
-            return;
+        showMessage("Error:", nameLabels(newName));
+        return;
     }
     std::vector<std::string> operands;
     operands.push_back(oldPath);
     operands.push_back(newPath);
+    if (sameEntry(oldPath, newPath) && parentPath(oldPath) == parentPath(newPath))
+    {
+        // Only the case changes, on a file system that ignores case: the new
+        // name finds the entry itself. A direct rename does nothing there, so
+        // the entry goes through a free name of the same folder.
+        runCommand(caseRenameLine(oldPath, newPath, temporaryName(folder)));
+        return;
+    }
+    if (pathExists(newPath))
+    {
+        static const char* const kOptions[] = {"Yes", "No"};
+        const std::vector<std::string> options(kOptions, kOptions + 2);
+        // Only "Yes" goes on: "No" and a cancelled box leave everything as is.
+        if (askOverwrite(newName, options) != 1)
+            return;
+        // mv puts the entry into an existing folder: an entry of the same
+        // name in there is replaced only after a question of its own.
+        struct stat info;
+        if (stat(newPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            const std::string inner = Check_utils::findFolded(newPath, baseName(oldPath));
+            if (!inner.empty() && askOverwrite(inner, options) != 1)
+                return;
+        }
+    }
     runCommand(commandLine("\\mv", operands));
 }
 
@@ -242,6 +436,40 @@ void File_utils::removeFile(const std::vector<std::string>& paths)
 
 void File_utils::makeDirectory(const std::string& path)
 {
+    // The folders that mkdir -p would create, below the nearest one that
+    // exists; the card's rules apply to their names.
+    std::vector<std::string> created;
+    std::string existing = path;
+    while (!existing.empty() && !pathExists(existing))
+    {
+        created.push_back(baseName(existing));
+        existing = parentPath(existing);
+    }
+    const Check_utils::T_FS fs = Check_utils::fileSystemOf(existing.empty() ? "/" : existing);
+    if (fs.fat)
+    {
+        for (std::vector<std::string>::const_iterator it = created.begin(); it != created.end();
+             ++it)
+        {
+            if (!it->empty() && Check_utils::fatName(*it) != Check_utils::T_NAME_KEPT)
+            {
+                showMessage("Error:", nameLabels(*it));
+                return;
+            }
+        }
+        // The name is taken by an entry that differs only in case: mkdir -p
+        // would quietly do nothing.
+        const std::string name = baseName(path);
+        if (created.empty() && !name.empty())
+        {
+            const std::string taken = Check_utils::findFolded(parentPath(path), name);
+            if (!taken.empty() && taken != name)
+            {
+                showMessage("Error:", takenLabels(name, taken));
+                return;
+            }
+        }
+    }
     runCommand(commandLine("\\mkdir -p", std::vector<std::string>(1, path)));
 }
 
