@@ -232,7 +232,9 @@ struct RenameCase
     {
         T_TARGET_NONE,
         T_TARGET_FILE,
-        T_TARGET_DIR
+        T_TARGET_DIR,
+        // A folder that already holds an entry named like the renamed one.
+        T_TARGET_DIR_WITH_NAMESAKE
     } target;
     std::vector<T_ANSWER> answers;
     enum T_RESULT
@@ -252,6 +254,19 @@ const RenameCase kRenameCases[] = {
      RenameCase::T_TARGET_DIR,
      {kYes},
      RenameCase::T_RESULT_INTO_DIRECTORY},
+    // The entry in the folder gets a question of its own.
+    {"NamesakeInDirectoryAnsweredNo",
+     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
+     {kYes, kRenameNo},
+     RenameCase::T_RESULT_UNCHANGED},
+    {"NamesakeInDirectoryCancelled",
+     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
+     {kYes, kButtonB},
+     RenameCase::T_RESULT_UNCHANGED},
+    {"NamesakeInDirectoryAnsweredYes",
+     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
+     {kYes, kYes},
+     RenameCase::T_RESULT_INTO_DIRECTORY},
 };
 
 void PrintTo(const RenameCase& c, std::ostream* os)
@@ -269,11 +284,13 @@ TEST_P(Rename, OverwritesOnlyAfterYes)
     writeFile(m_src + "/a.txt", "renamed content");
     if (c.target == RenameCase::T_TARGET_FILE)
         writeFile(m_src + "/b.txt", "old content");
-    if (c.target == RenameCase::T_TARGET_DIR)
+    if (c.target == RenameCase::T_TARGET_DIR || c.target == RenameCase::T_TARGET_DIR_WITH_NAMESAKE)
     {
         makeDir(m_src + "/b.txt");
         writeFile(m_src + "/b.txt/inside", "kept");
     }
+    if (c.target == RenameCase::T_TARGET_DIR_WITH_NAMESAKE)
+        writeFile(m_src + "/b.txt/a.txt", "older content");
     const T_LISTING before = listing();
 
     ScriptedScreen screen(c.answers);
@@ -289,6 +306,10 @@ TEST_P(Rename, OverwritesOnlyAfterYes)
     if (!c.answers.empty())
     {
         EXPECT_TRUE(isOverwriteQuestion(screen.getPicture(0), "b.txt", {"Yes", "No"}));
+    }
+    if (c.answers.size() > 1)
+    {
+        EXPECT_TRUE(isOverwriteQuestion(screen.getPicture(1), "a.txt", {"Yes", "No"}));
     }
 }
 
