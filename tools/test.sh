@@ -3,7 +3,9 @@
 #   1. the unit tests, natively;
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
-#   4. the unit tests built for the device's processor (mipsel), under qemu.
+#   4. the file operations on real FAT cards, inside User-mode Linux, with GNU
+#      coreutils and with BusyBox;
+#   5. the unit tests built for the device's processor (mipsel), under qemu.
 # Needs root for the package installs and the private mount namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,9 @@ tools/build.sh build-asan -DCOMMANDER_SANITIZE=ON
 
 step "End-to-end tests"
 tests/e2e/run_e2e.sh build-native
+
+step "File operations on FAT cards, inside User-mode Linux"
+tools/test_fat.sh build-native
 
 step "Unit tests for mipsel under qemu"
 tools/test_mipsel.sh

@@ -1,0 +1,402 @@
+// The file operations on a real FAT file system, run inside User-mode Linux
+// by tools/test_fat.sh: FAT_CARD names a mounted 64 MiB vfat card and
+// FAT_BIG_CARD a 6 GiB one, both with 4 KiB clusters; the sources live in
+// TMPDIR, a memory file system. FAT_TOOLS says whose cp, mv, rm, mkdir and
+// sh run: "gnu" or "busybox". Without FAT_CARD every test is skipped.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CResourceManager.h"
+#include "Check_utils.h"
+#include "File_utils.h"
+#include "ScriptedScreen.h"
+#include "TestSupport.h"
+#include "TreeListing.h"
+
+using TestSupport::listDir;
+using TestSupport::makeDir;
+using TestSupport::readFile;
+using TestSupport::TempDir;
+using TestSupport::writeFile;
+using TreeListing::T_LISTING;
+
+namespace
+{
+typedef ScriptedScreen::T_ANSWER T_ANSWER;
+typedef std::vector<std::string> T_TEXTS;
+
+const T_ANSWER kFirst = {SDLK_LCTRL};
+const T_ANSWER kSecond = {SDLK_DOWN, SDLK_LCTRL};
+// "Skip them" and "Cancel" of the question; "Yes" and "No" of a rename's.
+const T_ANSWER kSkip = kFirst;
+const T_ANSWER kCancel = kSecond;
+const T_ANSWER kYes = kFirst;
+const T_ANSWER kNo = kSecond;
+const T_ANSWER kOk = kFirst;
+
+const Check_utils::T_SIZE kCluster = 4096;
+
+std::string env(const char* name)
+{
+    const char* value = getenv(name);
+    return value != NULL ? value : "";
+}
+
+std::string outputOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[256];
+    while (pipe != NULL && fgets(buffer, sizeof(buffer), pipe) != NULL)
+        output += buffer;
+    if (pipe != NULL)
+        pclose(pipe);
+    return output;
+}
+
+// A file of the given size; on FAT the clusters are really written.
+void makeSized(const std::string& path, const off_t size, const char fill = 'x')
+{
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(nullptr, file) << path;
+    const std::string chunk(65536, fill);
+    for (off_t left = size; left > 0;)
+    {
+        const std::size_t n = left < 65536 ? static_cast<std::size_t>(left) : chunk.size();
+        ASSERT_EQ(n, fwrite(chunk.data(), 1, n, file));
+        left -= static_cast<off_t>(n);
+    }
+    fclose(file);
+}
+
+bool shows(const ScriptedScreen& screen, const std::size_t i, const std::string& title,
+           const T_TEXTS& labels, const T_TEXTS& options)
+{
+    SDL_Surface* expected = ScriptedScreen::expectedPicture(title, labels, options);
+    const bool same = ScriptedScreen::samePixels(expected, screen.getPicture(i));
+    SDL_FreeSurface(expected);
+    return same;
+}
+
+bool showsQuestion(const ScriptedScreen& screen, const std::size_t i, const T_TEXTS& findings)
+{
+    return shows(screen, i, "Question:", File_utils::findingsLabels(findings),
+                 {"Skip them", "Cancel"});
+}
+
+// A fresh folder on a card for one test, and one in memory for the sources;
+// both go with everything in them.
+class Fat : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (env("FAT_CARD").empty())
+            GTEST_SKIP() << "no FAT card (run by tools/test_fat.sh)";
+        CResourceManager::instance();
+        m_card = makeFolder(env("FAT_CARD"));
+        m_src = m_memory / "src";
+        makeDir(m_src);
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& folder : m_folders)
+            File_utils::removeFile({folder});
+    }
+
+    std::string makeFolder(const std::string& card)
+    {
+        std::string pattern = card + "/testXXXXXX";
+        if (mkdtemp(&pattern[0]) == NULL)
+            ADD_FAILURE() << "mkdtemp on " << card;
+        m_folders.push_back(pattern);
+        return pattern;
+    }
+
+    T_LISTING card() const { return TreeListing::list(m_card); }
+    T_LISTING src() const { return TreeListing::list(m_src); }
+
+    std::vector<std::string> sources(const T_TEXTS& names) const
+    {
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(m_src + "/" + name);
+        return paths;
+    }
+
+    void transfer(const bool move, const T_TEXTS& names, const std::string& destination)
+    {
+        if (move)
+            File_utils::moveFile(sources(names), destination);
+        else
+            File_utils::copyFile(sources(names), destination);
+    }
+
+    std::vector<std::string> m_folders;
+    TempDir m_memory;
+    std::string m_card;
+    std::string m_src;
+};
+
+TEST_F(Fat, TheCommandsAreTheOnesAskedFor)
+{
+    const bool busybox = env("FAT_TOOLS") == "busybox";
+    const std::string cp = outputOf("cp --help 2>&1");
+    const std::string sh = outputOf("/bin/sh --help 2>&1");
+    EXPECT_EQ(busybox, cp.find("BusyBox") != std::string::npos) << cp;
+    EXPECT_EQ(busybox, sh.find("BusyBox") != std::string::npos) << sh;
+    EXPECT_NE(std::string::npos,
+              outputOf("grep ' " + env("FAT_CARD") + " ' /proc/mounts").find(" vfat "));
+}
+
+class FatTransfer : public Fat, public testing::WithParamInterface<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Fat, FatTransfer, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Move" : "Copy");
+                         });
+
+TEST_P(FatTransfer, NamesTheCardRefusesOrChangesAndLinksAreAskedAboutAndSkipped)
+{
+    const bool move = GetParam();
+    const T_TEXTS bad = {"a\"b", "a*b", "a:b",     "a<b",    "a>b",   "a?b",
+                         "a\\b", "a|b", "ctl\x01", "trail ", "trail."};
+    T_TEXTS names = {"ok.txt"};
+    writeFile(m_src + "/ok.txt", "ok");
+    for (const std::string& name : bad)
+    {
+        writeFile(m_src + "/" + name, name);
+        names.push_back(name);
+    }
+    makeDir(m_src + "/album");
+    writeFile(m_src + "/album/fine.jpg", "fine");
+    writeFile(m_src + "/album/x:y.jpg", "colon");
+    names.push_back("album");
+    ASSERT_EQ(0, symlink("ok.txt", (m_src + "/link").c_str()));
+    names.push_back("link");
+    const T_LISTING before = src();
+
+    // "Cancel": nothing happens at all.
+    {
+        ScriptedScreen screen({kCancel});
+        transfer(move, names, m_card);
+        EXPECT_EQ(1u, screen.getNbDialogs());
+        EXPECT_EQ(before, src());
+        EXPECT_TRUE(card().empty());
+    }
+    // "Skip them": only ok.txt goes; every other source stays as it was.
+    ScriptedScreen screen({kSkip});
+    transfer(move, names, m_card);
+    ASSERT_EQ(1u, screen.getNbDialogs());
+    T_TEXTS findings;
+    for (const std::string& name : bad)
+        findings.push_back(name + (name == "trail." ? " (name ends in .)" : " (bad name)"));
+    findings.push_back("album/x:y.jpg (bad name)");
+    findings.push_back("link (link)");
+    EXPECT_TRUE(showsQuestion(screen, 0, findings));
+    EXPECT_EQ((T_LISTING{{"/ok.txt", "file:ok"}}), card());
+    EXPECT_EQ(move ? TreeListing::removed(before, "/ok.txt") : before, src());
+}
+
+TEST_P(FatTransfer, NamesEqualButForCaseAreAskedAboutAndNoFileIsLost)
+{
+    const bool move = GetParam();
+    writeFile(m_src + "/readme.txt", "one");
+    writeFile(m_src + "/README.TXT", "two");
+    writeFile(m_src + "/Notes.txt", "mine");
+    makeDir(m_src + "/docs");
+    writeFile(m_src + "/docs/a.txt", "lower");
+    writeFile(m_src + "/docs/A.TXT", "upper");
+    writeFile(m_card + "/NOTES.TXT", "theirs");
+    const T_LISTING before = src();
+
+    ScriptedScreen screen({kSkip});
+    transfer(move, {"readme.txt", "README.TXT", "Notes.txt", "docs"}, m_card);
+    ASSERT_EQ(1u, screen.getNbDialogs());
+    EXPECT_TRUE(showsQuestion(
+        screen, 0,
+        {"README.TXT (case clash)", "Notes.txt (case clash)", "docs/a.txt (case clash)"}));
+    EXPECT_EQ((T_LISTING{{"/readme.txt", "file:one"}, {"/NOTES.TXT", "file:theirs"}}), card());
+    EXPECT_EQ(move ? TreeListing::removed(before, "/readme.txt") : before, src());
+}
+
+TEST_P(FatTransfer, AFolderIntoItselfIsRefusedAndNothingNestedIsLeft)
+{
+    const bool move = GetParam();
+    makeDir(m_card + "/games");
+    makeDir(m_card + "/games/saves");
+    writeFile(m_card + "/games/game.dge", "game");
+    const T_LISTING before = card();
+
+    ScriptedScreen screen({kOk});
+    if (move)
+        File_utils::moveFile({m_card + "/games"}, m_card + "/games/saves");
+    else
+        File_utils::copyFile({m_card + "/games"}, m_card + "/games/saves");
+    ASSERT_EQ(1u, screen.getNbDialogs());
+    EXPECT_TRUE(shows(screen, 0, "Error:", File_utils::intoItselfLabels({"games"}, move), {"OK"}));
+    EXPECT_EQ(before, card());
+}
+
+TEST_F(Fat, ACaseOnlyRenameChangesTheNameWithoutAQuestion)
+{
+    writeFile(m_card + "/Game.TXT", "save");
+    makeDir(m_card + "/Saves");
+    writeFile(m_card + "/Saves/slot1", "slot");
+
+    ScriptedScreen screen;
+    File_utils::renameFile(m_card + "/Game.TXT", m_card + "/game.txt");
+    File_utils::renameFile(m_card + "/Saves", m_card + "/SAVES");
+    EXPECT_EQ(0u, screen.getNbDialogs());
+    EXPECT_EQ((T_TEXTS{"SAVES", "game.txt"}), listDir(m_card));
+    EXPECT_EQ(
+        (T_LISTING{{"/SAVES", "dir"}, {"/SAVES/slot1", "file:slot"}, {"/game.txt", "file:save"}}),
+        card());
+}
+
+TEST_F(Fat, RenameOntoAFolderAsksAboutTheEntryOfTheSameNameInside)
+{
+    writeFile(m_card + "/a.txt", "new");
+    makeDir(m_card + "/d");
+    writeFile(m_card + "/d/A.TXT", "old");
+    const T_LISTING before = card();
+    {
+        ScriptedScreen screen({kYes, kNo});
+        File_utils::renameFile(m_card + "/a.txt", m_card + "/d");
+        ASSERT_EQ(2u, screen.getNbDialogs());
+        EXPECT_TRUE(shows(screen, 0, "Question:", {"Overwrite d?"}, {"Yes", "No"}));
+        EXPECT_TRUE(shows(screen, 1, "Question:", {"Overwrite A.TXT?"}, {"Yes", "No"}));
+        EXPECT_EQ(before, card());
+    }
+    ScriptedScreen screen({kYes, kYes});
+    File_utils::renameFile(m_card + "/a.txt", m_card + "/d");
+    EXPECT_EQ(2u, screen.getNbDialogs());
+    EXPECT_EQ(T_TEXTS{"d"}, listDir(m_card));
+    ASSERT_EQ(1u, listDir(m_card + "/d").size());
+    EXPECT_EQ("new", readFile(m_card + "/d/" + listDir(m_card + "/d")[0]));
+}
+
+TEST_F(Fat, RenameAndMakeDirectoryRefuseNamesTheCardWouldRefuseOrChange)
+{
+    writeFile(m_card + "/ok.txt", "ok");
+    makeDir(m_card + "/docs");
+    const T_LISTING before = card();
+    for (const std::string name : {"a:b", "what?", "trail ", "trail.", "tab\tname"})
+    {
+        ScriptedScreen screen({kOk, kOk, kOk});
+        File_utils::renameFile(m_card + "/ok.txt", m_card + "/" + name);
+        File_utils::makeDirectory(m_card + "/" + name);
+        File_utils::makeDirectory(m_card + "/new/" + name);
+        ASSERT_EQ(3u, screen.getNbDialogs()) << name;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(shows(screen, i, "Error:", File_utils::nameLabels(name), {"OK"})) << name;
+        EXPECT_EQ(before, card()) << name;
+    }
+    // A folder that exists under another case would quietly not be made.
+    {
+        ScriptedScreen screen({kOk});
+        File_utils::makeDirectory(m_card + "/Docs");
+        ASSERT_EQ(1u, screen.getNbDialogs());
+        EXPECT_TRUE(shows(screen, 0, "Error:", File_utils::takenLabels("Docs", "docs"), {"OK"}));
+        EXPECT_EQ(before, card());
+    }
+    ScriptedScreen screen;
+    File_utils::makeDirectory(m_card + "/new/fine");
+    EXPECT_EQ(0u, screen.getNbDialogs());
+    EXPECT_EQ("dir", card()["/new/fine"]);
+}
+
+TEST_F(Fat, OnANearlyFullCardNothingIsCutAndAnOverwrittenFileSurvives)
+{
+    const std::string cardRoot = env("FAT_CARD");
+    makeSized(m_card + "/save.dat", 1 << 20, 'o');
+    makeSized(m_src + "/save.dat", 1 << 20, 'n');
+    makeSized(m_src + "/movie.avi", 2 << 20, 'm');
+    // Leave 512 KiB free.
+    const Check_utils::T_SIZE free = Check_utils::fileSystemOf(cardRoot).freeBytes;
+    ASSERT_GT(free, 1u << 20);
+    makeSized(m_card + "/filler", static_cast<off_t>(free - (512 << 10)));
+    // The filler is too big for a listing of contents.
+    const std::string oldSave = readFile(m_card + "/save.dat");
+    const T_TEXTS names = listDir(m_card);
+    std::string freeText = std::to_string(Check_utils::fileSystemOf(cardRoot).freeBytes);
+    File_utils::formatSize(freeText);
+    ASSERT_EQ("524,288", freeText);
+
+    // The new save.dat would replace the old one, which counts as taken.
+    for (const std::string name : {"save.dat", "movie.avi"})
+    {
+        ScriptedScreen screen({kOk});
+        File_utils::copyFile({m_src + "/" + name}, m_card);
+        ASSERT_EQ(1u, screen.getNbDialogs()) << name;
+        const std::string needed = name == "save.dat" ? "1,048,576" : "2,097,152";
+        EXPECT_TRUE(shows(screen, 0, "Error:",
+                          {"Not enough space:", "Needed: " + needed, "Free: 524,288"}, {"OK"}))
+            << name;
+        EXPECT_EQ(oldSave, readFile(m_card + "/save.dat")) << name;
+        EXPECT_EQ(names, listDir(m_card)) << name;
+    }
+    // With room again the copy goes on to its overwrite question.
+    File_utils::removeFile({m_card + "/filler"});
+    ScriptedScreen screen({kYes});
+    File_utils::copyFile({m_src + "/save.dat"}, m_card);
+    EXPECT_EQ(1u, screen.getNbDialogs());
+    EXPECT_EQ(readFile(m_src + "/save.dat"), readFile(m_card + "/save.dat"));
+}
+
+TEST_F(Fat, TheSpaceCountedIsTheSpaceTaken)
+{
+    const std::string cardRoot = env("FAT_CARD");
+    makeDir(m_src + "/many");
+    for (int i = 0; i < 500; ++i)
+        writeFile(m_src + "/many/file" + std::to_string(i), "x");
+    makeSized(m_src + "/odd.bin", 3 * kCluster + 1);
+    const Check_utils::T_TRANSFER check =
+        Check_utils::checkTransfer({m_src + "/many", m_src + "/odd.bin"}, m_card, false);
+    ASSERT_TRUE(check.destination.fat);
+    EXPECT_EQ(kCluster, check.destination.blockSize);
+    const Check_utils::T_SIZE needed = check.items[0].needed + check.items[1].needed;
+    const Check_utils::T_SIZE before = Check_utils::fileSystemOf(cardRoot).freeBytes;
+
+    ScriptedScreen screen;
+    File_utils::copyFile({m_src + "/many", m_src + "/odd.bin"}, m_card);
+    sync();
+    const Check_utils::T_SIZE taken = before - Check_utils::fileSystemOf(cardRoot).freeBytes;
+    std::cout << "500 one-byte files in a folder and one of 3 clusters and a byte: counted "
+              << needed / 1024 << " KiB, taken " << taken / 1024 << " KiB" << std::endl;
+    EXPECT_EQ(0u, screen.getNbDialogs());
+    EXPECT_EQ(500u, listDir(m_card + "/many").size());
+    EXPECT_EQ((T_TEXTS{"many", "odd.bin"}), listDir(m_card));
+    EXPECT_GE(needed, taken);
+    EXPECT_LE(needed, taken + 2 * kCluster);
+}
+
+TEST_F(Fat, FilesOf4GiBOrMoreAreAskedAboutAndNothingIsWritten)
+{
+    if (env("FAT_BIG_CARD").empty())
+        GTEST_SKIP() << "no big FAT card";
+    const std::string big = makeFolder(env("FAT_BIG_CARD"));
+    // Sparse in memory: 4 GiB that take nothing.
+    writeFile(m_src + "/huge.bin");
+    ASSERT_EQ(0, truncate((m_src + "/huge.bin").c_str(), 4294967296LL));
+    writeFile(m_src + "/small.txt", "small");
+    const Check_utils::T_SIZE before = Check_utils::fileSystemOf(big).freeBytes;
+    ASSERT_GT(before, 4294967296ULL);
+
+    ScriptedScreen screen({kSkip});
+    File_utils::copyFile({m_src + "/huge.bin", m_src + "/small.txt"}, big);
+    ASSERT_EQ(1u, screen.getNbDialogs());
+    EXPECT_TRUE(showsQuestion(screen, 0, {"huge.bin (4 GiB or more)"}));
+    EXPECT_EQ(T_TEXTS{"small.txt"}, listDir(big));
+    EXPECT_EQ(before - kCluster, Check_utils::fileSystemOf(big).freeBytes);
+}
+} // namespace
