@@ -400,7 +400,9 @@ void File_utils::renameFile(const std::string& oldPath, const std::string& newPa
     std::vector<std::string> operands;
     operands.push_back(oldPath);
     operands.push_back(newPath);
-    if (sameEntry(oldPath, newPath) && parentPath(oldPath) == parentPath(newPath))
+    if (parentPath(oldPath) == parentPath(newPath) &&
+        Check_utils::foldCase(baseName(oldPath)) == Check_utils::foldCase(newName) &&
+        sameEntry(oldPath, newPath))
     {
         // Only the case changes, on a file system that ignores case: the new
         // name finds the entry itself. A direct rename does nothing there, so
