@@ -131,3 +131,24 @@ TEST_F(TransferCheck, WhenTheSelectionDoesNotFitNothingIsWrittenAndAnOverwritten
                          << readFile(m_root / "stderr.txt");
 }
 } // namespace
+
+namespace
+{
+TEST_F(TransferCheck, ARenameThroughATemporaryNameGivesTheOldNameBackWhenItsSecondStepFails)
+{
+    writeFile(m_src + "/Game.TXT", "save");
+    const std::string temporary = m_src + "/.rename-tmp";
+    const std::string line =
+        File_utils::caseRenameLine(m_src + "/Game.TXT", m_src + "/game.txt", temporary);
+    EXPECT_EQ(0, system(line.c_str()));
+    EXPECT_EQ((T_LISTING{{"/dst", "dir"}, {"/src", "dir"}, {"/src/game.txt", "file:save"}}),
+              listing());
+
+    // The second step cannot reach a missing folder.
+    const std::string failing =
+        File_utils::caseRenameLine(m_src + "/game.txt", m_src + "/missing/GAME.TXT", temporary);
+    EXPECT_NE(0, system((failing + " 2>/dev/null").c_str()));
+    EXPECT_EQ((T_LISTING{{"/dst", "dir"}, {"/src", "dir"}, {"/src/game.txt", "file:save"}}),
+              listing());
+}
+} // namespace
