@@ -1,6 +1,5 @@
 #include "File_utils.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -105,76 +104,6 @@ namespace
 // The storage whose state the disk-information box shows.
 const char kDevice[] = "/dev/mmcblk0p1";
 
-// Runs a command line through the shell and waits for it. A failing command
-// goes unnoticed: it writes its own error, and the caller re-reads the
-// directories whatever happened.
-void runCommand(const std::string& command)
-{
-    const int status = system(command.c_str());
-    static_cast<void>(status);
-}
-
-// Asks "Overwrite <name>?" in a centred question box with the given options;
-// returns the 1-based option chosen, or -1 when the box is cancelled.
-int askOverwrite(const std::string& name, const std::vector<std::string>& options)
-{
-    CDialog dialog("Question:", 0, 0);
-    dialog.addLabel("Overwrite " + name + "?");
-    for (std::vector<std::string>::const_iterator it = options.begin(); it != options.end(); ++it)
-        dialog.addOption(*it);
-    dialog.init();
-    return dialog.execute();
-}
-
-// Copy and move: one command per source, "<command> source destination".
-// While the ask flag holds, a source whose name already exists in the
-// destination raises the overwrite question; "Yes to all" stops the tests,
-// "No" skips the source, "Cancel" (or cancelling the box) skips it and ends
-// the loop. Sources handled before a "Cancel" stay done.
-void transfer(const std::string& command, const std::vector<std::string>& sources,
-              const std::string& destination)
-{
-    static const char* const kOptions[] = {"Yes", "Yes to all", "No", "Cancel"};
-    const std::vector<std::string> options(kOptions, kOptions + 4);
-    bool ask = true;
-    for (std::vector<std::string>::const_iterator it = sources.begin(); it != sources.end(); ++it)
-    {
-        bool goOn = true;
-        bool skip = false;
-        if (ask)
-        {
-            const std::string name = File_utils::baseName(*it);
-            if (File_utils::pathExists(File_utils::targetPath(destination, name)))
-            {
-                switch (askOverwrite(name, options))
-                {
-                case 1:
-                    break;
-                case 2:
-                    ask = false;
-                    break;
-                case 3:
-                    skip = true;
-                    break;
-                default:
-                    skip = true;
-                    goOn = false;
-                    break;
-                }
-            }
-        }
-        if (!skip)
-        {
-            std::vector<std::string> operands;
-            operands.push_back(*it);
-            operands.push_back(destination);
-            runCommand(File_utils::commandLine(command, operands));
-        }
-        if (!goOn)
-            break;
-    }
-}
-
 // Builds and runs a centred message box: title, labels, one "OK" option.
 void showMessage(const std::string& title, const std::vector<std::string>& labels)
 {
@@ -207,42 +136,6 @@ std::string File_utils::targetPath(const std::string& destination, const std::st
     if (!destination.empty() && destination[destination.size() - 1] == '/')
         return destination + name;
     return destination + "/" + name;
-}
-
-void File_utils::copyFile(const std::vector<std::string>& sources, const std::string& destination)
-{
-    transfer("\\cp -r", sources, destination);
-}
-
-void File_utils::moveFile(const std::vector<std::string>& sources, const std::string& destination)
-{
-    transfer("\\mv", sources, destination);
-}
-
-void File_utils::renameFile(const std::string& oldPath, const std::string& newPath)
-{
-    if (pathExists(newPath))
-    {
-        static const char* const kOptions[] = {"Yes", "No"};
-        // Only "Yes" goes on: "No" and a cancelled box leave everything as is.
-        if (askOverwrite(baseName(newPath), std::vector<std::string>(kOptions, kOptions + 2)) != 1)
-            return;
-    }
-    std::vector<std::string> operands;
-    operands.push_back(oldPath);
-    operands.push_back(newPath);
-    runCommand(commandLine("\\mv", operands));
-}
-
-void File_utils::removeFile(const std::vector<std::string>& paths)
-{
-    for (std::vector<std::string>::const_iterator it = paths.begin(); it != paths.end(); ++it)
-        runCommand(commandLine("\\rm -rf", std::vector<std::string>(1, *it)));
-}
-
-void File_utils::makeDirectory(const std::string& path)
-{
-    runCommand(commandLine("\\mkdir -p", std::vector<std::string>(1, path)));
 }
 
 void File_utils::executeFile(const std::string& path)
@@ -332,22 +225,6 @@ std::vector<std::string> File_utils::diskInfoLabels(const std::string& line)
     labels.push_back("Used: " + wordAt(words, 2) + " (" + wordAt(words, 4) + ")");
     labels.push_back("Available: " + wordAt(words, 3));
     return labels;
-}
-
-void File_utils::diskUsed(const std::vector<std::string>& paths)
-{
-    SDL_utils::pleaseWait();
-    // du prints a line per path and then the total line; the total is the
-    // first word of the last line.
-    FILE* pipe = popen(commandLine("du -csh", paths).c_str(), "r");
-    if (pipe == NULL)
-    {
-        std::cerr << "File_utils::diskUsed: Error popen" << std::endl;
-        return;
-    }
-    const std::string lastLine = readLastLine(pipe);
-    pclose(pipe);
-    showMessage("Disk used:", diskUsedLabels(paths.size(), lastLine));
 }
 
 void File_utils::diskInfo()

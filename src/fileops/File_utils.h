@@ -39,26 +39,12 @@ std::string parentPath(const std::string& path);
 std::string ownProgramName();
 std::string ownProgramDirectory();
 
-// Copies or moves each source into the destination directory, asking before
-// an existing entry is overwritten.
-void copyFile(const std::vector<std::string>& sources, const std::string& destination);
-void moveFile(const std::vector<std::string>& sources, const std::string& destination);
-
-// Renames one entry, asking before an existing entry is overwritten.
-void renameFile(const std::string& oldPath, const std::string& newPath);
-
-// Deletes each path with everything below it.
-void removeFile(const std::vector<std::string>& paths);
-
-// Creates the directory and any missing parents.
-void makeDirectory(const std::string& path);
+// Copy, move, rename, delete, make directory and disk used run as
+// COperation, shown to the user by Operation_utils.
 
 // Replaces the process by the shell running the file from its own directory.
 // Returns only when neither the file nor a restart of the program could start.
 void executeFile(const std::string& path);
-
-// Shows the disk space taken by the paths, measured with du.
-void diskUsed(const std::vector<std::string>& paths);
 
 // Shows the size, use and free space of the memory card, read from df.
 void diskInfo();
