@@ -10,6 +10,7 @@
 #include "CViewer.h"
 #include "File_utils.h"
 #include "Globals.h"
+#include "Operation_utils.h"
 #include "SDL_utils.h"
 
 namespace
@@ -188,13 +189,13 @@ bool CCommander::openOperationMenu()
     }
 
     if (answer == copy)
-        File_utils::copyFile(paths, m_panelTarget->getCurrentPath());
+        Operation_utils::copyFile(paths, m_panelTarget->getCurrentPath());
     else if (answer == move)
-        File_utils::moveFile(paths, m_panelTarget->getCurrentPath());
+        Operation_utils::moveFile(paths, m_panelTarget->getCurrentPath());
     else if (answer == remove)
-        File_utils::removeFile(paths);
+        Operation_utils::removeFile(paths);
     else if (answer == diskUsed)
-        File_utils::diskUsed(paths);
+        Operation_utils::diskUsed(paths);
     else if (answer == rename)
     {
         const std::string& oldName = m_panelSource->getHighlightedItem();
@@ -204,8 +205,8 @@ bool CCommander::openOperationMenu()
         if (keyboard.execute() != 1 || keyboard.getInputText().empty() ||
             keyboard.getInputText() == oldName)
             return false;
-        File_utils::renameFile(m_panelSource->getHighlightedItemFull(),
-                               joinToSource(keyboard.getInputText()));
+        Operation_utils::renameFile(m_panelSource->getHighlightedItemFull(),
+                                    joinToSource(keyboard.getInputText()));
         return true;
     }
     return answer == copy || answer == move || answer == remove;
@@ -237,7 +238,7 @@ bool CCommander::openSystemMenu()
         CKeyboard keyboard("");
         if (keyboard.execute() != 1 || keyboard.getInputText().empty())
             return false;
-        File_utils::makeDirectory(joinToSource(keyboard.getInputText()));
+        Operation_utils::makeDirectory(joinToSource(keyboard.getInputText()));
         return true;
     }
     case 4:

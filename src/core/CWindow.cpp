@@ -39,6 +39,11 @@ bool CWindow::keyHold()
     return false;
 }
 
+bool CWindow::update()
+{
+    return false;
+}
+
 int CWindow::execute()
 {
     m_retVal = 0;
@@ -62,8 +67,18 @@ int CWindow::execute()
         if (running)
         {
             // keyHold runs every frame, even when a redraw is already due.
-            const bool held = keyHold();
-            if (held || redraw)
+            bool changed = keyHold();
+            // Every window on the stack gets its frame; the stack may not
+            // change meanwhile, since update opens no window.
+            const std::vector<CWindow*>& windows = Globals::g_windows;
+            for (std::size_t i = 0; i < windows.size(); ++i)
+            {
+                if (windows[i]->update())
+                    changed = true;
+            }
+            if (m_retVal)
+                running = false;
+            if (running && (changed || redraw))
             {
                 SDL_utils::renderAll();
                 SDL_Flip(Globals::g_screen);

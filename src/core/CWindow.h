@@ -27,6 +27,12 @@ public:
     // redrawn.
     virtual bool keyHold();
 
+    // Called once per frame for every window on the stack, bottom first,
+    // also while a window above it runs its own loop: work that must go on
+    // under a question (a running file operation) is driven here. True when
+    // the screen must be redrawn; the base returns false.
+    virtual bool update();
+
     // Runs frames of 33 ms until m_retVal becomes non-zero, and returns it.
     int execute();
 

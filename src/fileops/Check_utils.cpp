@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -102,6 +103,8 @@ void walk(const std::string& path, const std::string& shown, const struct stat& 
         if (fs.fat && size > Check_utils::kFatMaxFile)
             addFinding(item, shown, Check_utils::T_PROBLEM_TOO_BIG);
         item.needed += Check_utils::roundUp(size, fs.blockSize);
+        if (S_ISREG(info.st_mode))
+            item.bytes += size;
         return;
     }
 
@@ -145,6 +148,30 @@ void walk(const std::string& path, const std::string& shown, const struct stat& 
     if (merge.empty())
         item.needed += fs.fat ? Check_utils::roundUp(folderBytes, fs.blockSize) : fs.blockSize;
 }
+// The size in bytes with grouped digits, as the panels show sizes.
+std::string groupedSize(const File_utils::T_SIZE size)
+{
+    std::ostringstream digits;
+    digits << size;
+    std::string text = digits.str();
+    File_utils::formatSize(text);
+    return text;
+}
+
+// The first few names of a list, then how many more there are.
+void addNames(std::vector<std::string>& labels, const std::vector<std::string>& names)
+{
+    const std::size_t kShown = 3;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        labels.push_back(names[i]);
+    if (names.size() > kShown)
+    {
+        std::ostringstream more;
+        more << "and " << names.size() - kShown << " more";
+        labels.push_back(more.str());
+    }
+}
+
 } // namespace
 
 bool Check_utils::isFatType(const unsigned long type)
@@ -244,7 +271,7 @@ Check_utils::T_TRANSFER Check_utils::checkTransfer(const std::vector<std::string
         // Nothing known of the destination: the commands report for themselves.
         for (std::vector<std::string>::const_iterator it = sources.begin(); it != sources.end();
              ++it)
-            result.items.push_back({*it, 0, false, std::vector<T_FINDING>()});
+            result.items.push_back({*it, 0, 0, false, false, std::vector<T_FINDING>()});
         return result;
     }
     const T_FS& fs = destinationFs;
@@ -252,7 +279,7 @@ Check_utils::T_TRANSFER Check_utils::checkTransfer(const std::vector<std::string
     std::map<std::string, std::string> seen;
     for (std::vector<std::string>::const_iterator it = sources.begin(); it != sources.end(); ++it)
     {
-        T_ITEM item = {*it, 0, false, std::vector<T_FINDING>()};
+        T_ITEM item = {*it, 0, 0, false, false, std::vector<T_FINDING>()};
         const std::string name = File_utils::baseName(*it);
         struct stat info;
         if (lstat(it->c_str(), &info) != 0)
@@ -285,6 +312,7 @@ Check_utils::T_TRANSFER Check_utils::checkTransfer(const std::vector<std::string
                 there->second.name == name && there->second.isDir)
                 merge = File_utils::targetPath(destination, name);
             walk(*it, name, info, merge, fs, item);
+            item.walked = true;
         }
         result.items.push_back(item);
     }
@@ -322,4 +350,53 @@ std::string Check_utils::findFolded(const std::string& folder, const std::string
             found = it->name;
     }
     return found;
+}
+
+std::vector<std::string> Check_utils::intoItselfLabels(const std::vector<std::string>& names,
+                                                       const bool move)
+{
+    std::vector<std::string> labels;
+    labels.push_back(move ? "Cannot move a folder into itself:"
+                          : "Cannot copy a folder into itself:");
+    addNames(labels, names);
+    return labels;
+}
+
+std::vector<std::string> Check_utils::findingsLabels(const std::vector<std::string>& names)
+{
+    std::ostringstream count;
+    count << names.size() << (names.size() == 1 ? " entry" : " entries")
+          << " can't go on the card:";
+    std::vector<std::string> labels;
+    labels.push_back(count.str());
+    addNames(labels, names);
+    return labels;
+}
+
+std::vector<std::string> Check_utils::spaceLabels(const T_SIZE needed, const T_SIZE free)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Not enough space:");
+    labels.push_back("Needed: " + groupedSize(needed));
+    labels.push_back("Free: " + groupedSize(free));
+    return labels;
+}
+
+std::vector<std::string> Check_utils::nameLabels(const std::string& name)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Not allowed on the card:");
+    labels.push_back(name);
+    labels.push_back(fatName(name) == T_NAME_CHANGED ? "The card drops a final dot."
+                                                     : "No \" * : < > ? \\ | or final space.");
+    return labels;
+}
+
+std::vector<std::string> Check_utils::takenLabels(const std::string& name, const std::string& taken)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Not allowed on the card:");
+    labels.push_back(name);
+    labels.push_back("The card has it as " + taken + ".");
+    return labels;
 }

@@ -98,6 +98,10 @@ struct T_ITEM
     // nothing for a move within one file system. A file that it replaces is
     // counted as still taken, so nothing is subtracted for it.
     T_SIZE needed;
+    // Bytes of its regular files, and whether they were all counted (a
+    // move within one file system is not walked).
+    T_SIZE bytes;
+    bool walked;
     // A folder copied or moved into itself or below itself.
     bool intoItself;
     // What FAT cannot hold in this entry (FAT destinations only).
@@ -126,6 +130,17 @@ std::string problemText(const T_PROBLEM problem);
 // The entry of the folder whose name is equal to the name except for case
 // (the name itself when it exists as it is); empty when there is none.
 std::string findFolded(const std::string& folder, const std::string& name);
+
+// Labels of the messages of the checks: folders refused for landing inside
+// themselves; entries the card cannot hold (each "name (reason)"); the space
+// needed and free, with grouped digits as the panels show sizes; a name the
+// card refuses or changes; a name taken on the card by an entry that differs
+// only in case.
+std::vector<std::string> intoItselfLabels(const std::vector<std::string>& names, const bool move);
+std::vector<std::string> findingsLabels(const std::vector<std::string>& names);
+std::vector<std::string> spaceLabels(const T_SIZE needed, const T_SIZE free);
+std::vector<std::string> nameLabels(const std::string& name);
+std::vector<std::string> takenLabels(const std::string& name, const std::string& taken);
 } // namespace Check_utils
 
 #endif

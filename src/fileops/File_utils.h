@@ -39,38 +39,15 @@ std::string parentPath(const std::string& path);
 std::string ownProgramName();
 std::string ownProgramDirectory();
 
-// Copies or moves each source into the destination directory, asking before
-// an existing entry is overwritten.
-void copyFile(const std::vector<std::string>& sources, const std::string& destination);
-void moveFile(const std::vector<std::string>& sources, const std::string& destination);
-
-// Renames one entry, asking before an existing entry is overwritten.
-void renameFile(const std::string& oldPath, const std::string& newPath);
-
-// Deletes each path with everything below it.
-void removeFile(const std::vector<std::string>& paths);
-
-// Creates the directory and any missing parents.
-void makeDirectory(const std::string& path);
+// Copy, move, rename, delete, make directory and disk used run as
+// COperation, shown to the user by Operation_utils.
 
 // Replaces the process by the shell running the file from its own directory.
 // Returns only when neither the file nor a restart of the program could start.
 void executeFile(const std::string& path);
 
-// Shows the disk space taken by the paths, measured with du.
-void diskUsed(const std::vector<std::string>& paths);
-
 // Shows the size, use and free space of the memory card, read from df.
 void diskInfo();
-
-// The checks before a copy (move false) or move of a selection into the
-// destination folder, with their messages: folders that would land inside
-// themselves are refused; on FAT, entries the card cannot hold are listed in
-// one question ("Skip them" or "Cancel"); when the rest does not fit in the
-// free space, nothing goes. approved receives the sources that may go, in
-// their order; false when none may.
-bool approveTransfer(const std::vector<std::string>& selection, const std::string& destination,
-                     const bool move, std::vector<std::string>& approved);
 
 // Pieces of the operations above, kept apart so that their texts can be
 // checked on their own.
@@ -100,21 +77,6 @@ std::vector<std::string> diskUsedLabels(const std::size_t nbPaths, const std::st
 // Labels of the disk-information box from the device's line of "df -h":
 // size, use with percentage, and free space; a missing word stays empty.
 std::vector<std::string> diskInfoLabels(const std::string& line);
-
-// Labels of the messages of the checks: folders refused for landing inside
-// themselves; entries the card cannot hold (each "name (reason)"); the space
-// needed and free; a name the card refuses or changes; a name taken on the
-// card by an entry that differs only in case.
-std::vector<std::string> intoItselfLabels(const std::vector<std::string>& names, const bool move);
-std::vector<std::string> findingsLabels(const std::vector<std::string>& names);
-std::vector<std::string> spaceLabels(const T_SIZE needed, const T_SIZE free);
-std::vector<std::string> nameLabels(const std::string& name);
-std::vector<std::string> takenLabels(const std::string& name, const std::string& taken);
-
-// The command line of a rename that only changes case: through a temporary
-// name in the same folder, back to the old name when the second step fails.
-std::string caseRenameLine(const std::string& oldPath, const std::string& newPath,
-                           const std::string& temporary);
 } // namespace File_utils
 
 #endif

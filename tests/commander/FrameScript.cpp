@@ -5,6 +5,7 @@
 #include "CCommander.h"
 #include "CDialog.h"
 #include "CKeyboard.h"
+#include "CProgressWindow.h"
 #include "CViewer.h"
 #include "FrameHook.h"
 #include "Globals.h"
@@ -71,6 +72,11 @@ void FrameScript::onFlip()
     if (Globals::g_windows.empty())
         return;
     const CWindow* top = Globals::g_windows.back();
+    // An operation's progress window draws nothing of its own before it
+    // shows (a short operation never shows it): no step answers it.
+    const CProgressWindow* progress = dynamic_cast<const CProgressWindow*>(top);
+    if (progress != NULL && !progress->isShown())
+        return;
     const T_KIND kind = kindOf(top);
     if (kind == T_KIND_COMMANDER && !m_mainLoop)
         return;

@@ -11,6 +11,7 @@
 #include "CResourceManager.h"
 #include "ChildProcess.h"
 #include "File_utils.h"
+#include "Operation_utils.h"
 #include "ScriptedScreen.h"
 #include "TestSupport.h"
 
@@ -52,12 +53,15 @@ FILE* streamOf(const std::string& text)
     return stream;
 }
 
-bool showsMessage(const ScriptedScreen& screen, const std::string& title, const T_TEXTS& labels)
+// True when dialog number index (0-based) is the message box with these
+// lines, and the only one unless more are allowed.
+bool showsMessage(const ScriptedScreen& screen, const std::string& title, const T_TEXTS& labels,
+                  const std::size_t index = 0, const std::size_t nbDialogs = 1)
 {
-    if (screen.getNbDialogs() != 1)
+    if (screen.getNbDialogs() != nbDialogs)
         return false;
     SDL_Surface* expected = ScriptedScreen::expectedPicture(title, labels, {"OK"});
-    const bool same = ScriptedScreen::samePixels(expected, screen.getPicture(0));
+    const bool same = ScriptedScreen::samePixels(expected, screen.getPicture(index));
     SDL_FreeSurface(expected);
     return same;
 }
@@ -159,18 +163,21 @@ TEST_F(Disk, DiskUsedShowsTheTotalOfAllPaths)
     ASSERT_FALSE(total.empty());
 
     ScriptedScreen screen({kOk});
-    File_utils::diskUsed({m_root / "a", m_root / "b c"});
+    Operation_utils::diskUsed({m_root / "a", m_root / "b c"});
     EXPECT_TRUE(showsMessage(screen, "Disk used:", {"2 items selected", "Disk used: " + total}));
 }
 
-TEST_F(Disk, DiskUsedOfAMissingPathShowsDusTotal)
+TEST_F(Disk, DiskUsedOfAMissingPathShowsDusTotalThenItsError)
 {
-    ScriptedScreen screen({kOk});
+    ScriptedScreen screen({kOk, kOk});
     testing::internal::CaptureStderr();
-    File_utils::diskUsed({m_root / "missing"});
+    Operation_utils::diskUsed({m_root / "missing"});
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(showsMessage(screen, "Disk used:", {"1 items selected", "Disk used: 0"}));
-    EXPECT_NE(std::string::npos, errors.find(m_root / "missing")) << errors;
+    EXPECT_TRUE(showsMessage(screen, "Disk used:", {"1 items selected", "Disk used: 0"}, 0, 2));
+    // du's own words, as it wrote them on the standard error stream.
+    const std::string duLine = errors.substr(0, errors.find('\n'));
+    EXPECT_NE(std::string::npos, duLine.find(m_root / "missing")) << errors;
+    EXPECT_TRUE(showsMessage(screen, "Error:", {"1 of 1 items failed", duLine}, 1, 2));
 }
 
 TEST_F(Disk, DiskInfoWithoutTheMemoryCardSaysSoAndShowsNothing)
@@ -211,7 +218,7 @@ TEST_F(Disk, DiskInfoShowsTheFirstLineOfTheMemoryCard)
     EXPECT_EQ(0, status) << "1: not the expected box; stderr: " << readFile(m_root / "stderr.txt");
 }
 
-TEST_F(Disk, WhenTheShellCannotBeStartedBothSayErrorPopenAndShowNothing)
+TEST_F(Disk, WhenTheShellCannotBeStartedDiskUsedSaysSoAndDiskInfoShowsNothing)
 {
     // popen fails when it cannot start /bin/sh, which is blocked in the
     // child's own mount table.
@@ -228,16 +235,20 @@ TEST_F(Disk, WhenTheShellCannotBeStartedBothSayErrorPopenAndShowNothing)
                 waitpid(pid, NULL, 0);
                 return ChildProcess::kUnsupported;
             }
-            ScriptedScreen screen;
-            File_utils::diskUsed({m_root.path()});
+            ScriptedScreen screen({kOk});
+            Operation_utils::diskUsed({m_root.path()});
             File_utils::diskInfo();
-            return screen.getNbDialogs() == 0 ? 0 : 1;
+            // Only the failure of the measure is shown, no total.
+            return showsMessage(screen, "Error:",
+                                {"1 of 1 items failed", "CCommandJob: cannot start /bin/sh"})
+                       ? 0
+                       : 1;
         },
         m_root / "stderr.txt");
     if (status == ChildProcess::kUnsupported)
         GTEST_SKIP() << "/bin/sh cannot be blocked here, or a failed start goes unreported";
-    EXPECT_EQ(0, status) << "1: a dialog was shown";
-    EXPECT_EQ("File_utils::diskUsed: Error popen\nFile_utils::diskInfo: Error popen\n",
+    EXPECT_EQ(0, status) << "1: not the one error box; stderr: " << readFile(m_root / "stderr.txt");
+    EXPECT_EQ("CCommandJob: cannot start /bin/sh\nFile_utils::diskInfo: Error popen\n",
               readFile(m_root / "stderr.txt"));
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "CResourceManager.h"
 #include "ChildProcess.h"
 #include "File_utils.h"
+#include "Operation_utils.h"
 #include "ScriptedScreen.h"
 #include "TestSupport.h"
 #include "TreeListing.h"
@@ -154,9 +155,9 @@ TEST_P(Overwrite, AnswersDecideWhichItemsAreHandled)
 
     ScriptedScreen screen(c.answers);
     if (move)
-        File_utils::moveFile(sources, m_dst);
+        Operation_utils::moveFile(sources, m_dst);
     else
-        File_utils::copyFile(sources, m_dst);
+        Operation_utils::copyFile(sources, m_dst);
 
     T_LISTING expected = before;
     for (int i : c.handled)
@@ -178,23 +179,28 @@ INSTANTIATE_TEST_SUITE_P(FileOps, Overwrite,
                                     std::get<1>(info.param).name;
                          });
 
-TEST_F(FileOps, CopyOrMoveIntoItsOwnDirectoryAsksAndChangesNothing)
+TEST_F(FileOps, CopyOrMoveIntoItsOwnDirectoryAsksChangesNothingAndReportsTheRefusal)
 {
     writeFile(m_src + "/a.txt", "content");
     const T_LISTING before = listing();
     for (const bool move : {false, true})
     {
-        ScriptedScreen screen({kYes});
+        // The question, then the "Error:" box with the command's words.
+        ScriptedScreen screen({kYes, {SDLK_LCTRL}});
         // cp and mv refuse on their own and say so.
         const std::string errors = stderrOf([&] {
             if (move)
-                File_utils::moveFile({m_src + "/a.txt"}, m_src);
+                Operation_utils::moveFile({m_src + "/a.txt"}, m_src);
             else
-                File_utils::copyFile({m_src + "/a.txt"}, m_src);
+                Operation_utils::copyFile({m_src + "/a.txt"}, m_src);
         });
         EXPECT_EQ(before, listing()) << (move ? "move" : "copy");
-        EXPECT_EQ(1u, screen.getNbDialogs());
+        ASSERT_EQ(2u, screen.getNbDialogs());
         EXPECT_NE(std::string::npos, errors.find("a.txt")) << errors;
+        SDL_Surface* expected = ScriptedScreen::expectedPicture(
+            "Error:", {"1 of 1 items failed", errors.substr(0, errors.find('\n'))}, {"OK"});
+        EXPECT_TRUE(ScriptedScreen::samePixels(expected, screen.getPicture(1)));
+        SDL_FreeSurface(expected);
     }
 }
 
@@ -210,7 +216,7 @@ TEST_F(FileOps, CopyIntoTheRootDirectoryAsksAboutTheEntryThere)
             if (!ChildProcess::enterRoot(m_root.path()))
                 return ChildProcess::kUnsupported;
             ScriptedScreen screen({kNo});
-            File_utils::copyFile({"/src/a.txt", "/src/b.txt"}, "/");
+            Operation_utils::copyFile({"/src/a.txt", "/src/b.txt"}, "/");
             if (screen.getNbDialogs() != 1)
                 return 1;
             return isOverwriteQuestion(screen.getPicture(0), "a.txt", kTransferOptions) ? 0 : 2;
@@ -294,7 +300,7 @@ TEST_P(Rename, OverwritesOnlyAfterYes)
     const T_LISTING before = listing();
 
     ScriptedScreen screen(c.answers);
-    File_utils::renameFile(m_src + "/a.txt", m_src + "/b.txt");
+    Operation_utils::renameFile(m_src + "/a.txt", m_src + "/b.txt");
 
     T_LISTING expected = before;
     if (c.result == RenameCase::T_RESULT_RENAMED)
@@ -333,7 +339,7 @@ TEST_F(FileOps, RemoveDeletesEachPathWithEverythingBelowIt)
     const T_LISTING before = listing();
 
     ScriptedScreen screen;
-    File_utils::removeFile({m_src + "/dir", m_src + "/file", m_src + "/link"});
+    Operation_utils::removeFile({m_src + "/dir", m_src + "/file", m_src + "/link"});
 
     T_LISTING expected = TreeListing::removed(before, "/src/dir");
     expected = TreeListing::removed(expected, "/src/file");
@@ -346,20 +352,20 @@ TEST_F(FileOps, RemoveOfAnEmptyListDoesNothing)
 {
     writeFile(m_src + "/file", "z");
     const T_LISTING before = listing();
-    const std::string errors = stderrOf([] { File_utils::removeFile({}); });
+    const std::string errors = stderrOf([] { Operation_utils::removeFile({}); });
     EXPECT_EQ(before, listing());
     EXPECT_EQ("", errors);
 }
 
 TEST_F(FileOps, MakeDirectoryCreatesMissingParentsAndAcceptsAnExistingOne)
 {
-    File_utils::makeDirectory(m_src + "/x/y");
+    Operation_utils::makeDirectory(m_src + "/x/y");
     EXPECT_EQ("dir", listing()["/src/x"]);
     EXPECT_EQ("dir", listing()["/src/x/y"]);
 
     writeFile(m_src + "/x/y/file", "kept");
     const T_LISTING before = listing();
-    const std::string errors = stderrOf([&] { File_utils::makeDirectory(m_src + "/x/y"); });
+    const std::string errors = stderrOf([&] { Operation_utils::makeDirectory(m_src + "/x/y"); });
     EXPECT_EQ(before, listing());
     EXPECT_EQ("", errors);
 }
@@ -505,7 +511,7 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
     const T_LISTING copied = TreeListing::copied(before, "/src/" + name, "/dst/" + name);
     ScriptedScreen screen({kYes});
 
-    File_utils::copyFile({source}, m_dst);
+    Operation_utils::copyFile({source}, m_dst);
     EXPECT_EQ(copied, listing()) << "copy";
 
     // du names each path on a line of its own, then the total.
@@ -518,7 +524,7 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
     pclose(pipe);
     const std::string size = output.substr(0, output.find('\t'));
     EXPECT_EQ(size + "\t" + copy + "\n" + size + "\ttotal\n", output);
-    File_utils::diskUsed({copy});
+    Operation_utils::diskUsed({copy});
     ASSERT_EQ(1u, screen.getNbDialogs());
     SDL_Surface* expected = ScriptedScreen::expectedPicture(
         "Disk used:", {"1 items selected", "Disk used: " + size}, {"OK"});
@@ -526,17 +532,17 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
     SDL_FreeSurface(expected);
     EXPECT_EQ(copied, listing()) << "disk used";
 
-    File_utils::removeFile({copy});
+    Operation_utils::removeFile({copy});
     EXPECT_EQ(before, listing()) << "remove";
 
-    File_utils::moveFile({source}, m_dst);
+    Operation_utils::moveFile({source}, m_dst);
     const T_LISTING moved = TreeListing::renamed(before, "/src/" + name, "/dst/" + name);
     EXPECT_EQ(moved, listing()) << "move";
 
-    File_utils::renameFile(copy, m_dst + "/plain-name");
+    Operation_utils::renameFile(copy, m_dst + "/plain-name");
     EXPECT_EQ(TreeListing::renamed(moved, "/dst/" + name, "/dst/plain-name"), listing())
         << "rename from the name";
-    File_utils::renameFile(m_dst + "/plain-name", copy);
+    Operation_utils::renameFile(m_dst + "/plain-name", copy);
     EXPECT_EQ(moved, listing()) << "rename to the name";
 
     EXPECT_EQ(1u, screen.getNbDialogs()) << "no question expected";

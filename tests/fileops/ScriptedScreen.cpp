@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CDialog.h"
+#include "CProgressWindow.h"
 #include "Globals.h"
 #include "TestSupport.h"
 
@@ -42,7 +43,8 @@ void ScriptedScreen::render(const bool) const
 {
     clearBackground();
     const CWindow* top = Globals::g_windows.back();
-    if (top == this)
+    // The progress window of an operation is no dialog: it takes no answer.
+    if (top == this || dynamic_cast<const CProgressWindow*>(top) != NULL)
         return;
     top->render(true);
     m_pictures.push_back(copyOfScreen());

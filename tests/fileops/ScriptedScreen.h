@@ -16,7 +16,8 @@
 // second frame. Each answer must therefore close its dialog (end with
 // SDLK_LCTRL or SDLK_LALT). When the answers have run out, a further dialog
 // is cancelled with SDLK_LALT and still counted, so a question that nobody
-// expected fails the test instead of hanging it.
+// expected fails the test instead of hanging it. The progress window of an
+// operation is not counted: it reads no answer.
 class ScriptedScreen : public CWindow
 {
 public:

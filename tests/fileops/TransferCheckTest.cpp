@@ -11,6 +11,7 @@
 #include "Check_utils.h"
 #include "ChildProcess.h"
 #include "File_utils.h"
+#include "Operation_utils.h"
 #include "ScriptedScreen.h"
 #include "TestSupport.h"
 #include "TreeListing.h"
@@ -63,9 +64,9 @@ TEST_F(TransferCheck, AFolderIntoItselfIsRefusedWithAMessageAndTheRestGoesOn)
         ScriptedScreen screen({kOk});
         const std::vector<std::string> sources = {m_src + "/photos", m_src + "/notes.txt"};
         if (move)
-            File_utils::moveFile(sources, m_src + "/photos/2024");
+            Operation_utils::moveFile(sources, m_src + "/photos/2024");
         else
-            File_utils::copyFile(sources, m_src + "/photos/2024");
+            Operation_utils::copyFile(sources, m_src + "/photos/2024");
         ASSERT_EQ(1u, screen.getNbDialogs());
         EXPECT_TRUE(
             shows(screen, 0, "Error:",
@@ -78,7 +79,7 @@ TEST_F(TransferCheck, AFolderIntoItselfIsRefusedWithAMessageAndTheRestGoesOn)
                  : TreeListing::copied(before, "/src/notes.txt", "/src/photos/2024/notes.txt");
         EXPECT_EQ(expected, listing()) << (move ? "move" : "copy");
         // Back to the start for the move.
-        File_utils::removeFile({m_src + "/photos/2024/notes.txt"});
+        Operation_utils::removeFile({m_src + "/photos/2024/notes.txt"});
         writeFile(m_src + "/notes.txt", "n");
     }
 }
@@ -112,7 +113,7 @@ TEST_F(TransferCheck, WhenTheSelectionDoesNotFitNothingIsWrittenAndAnOverwritten
             std::string free = std::to_string(fs.freeBytes);
             File_utils::formatSize(free);
             ScriptedScreen screen({kOk});
-            File_utils::copyFile({m_src + "/big.bin", m_src + "/small.txt"}, card);
+            Operation_utils::copyFile({m_src + "/big.bin", m_src + "/small.txt"}, card);
             if (screen.getNbDialogs() != 1)
                 return 1;
             // 150 blocks of 4 KiB and one for the small file.
@@ -138,16 +139,23 @@ TEST_F(TransferCheck, ARenameThroughATemporaryNameGivesTheOldNameBackWhenItsSeco
 {
     writeFile(m_src + "/Game.TXT", "save");
     const std::string temporary = m_src + "/.rename-tmp";
-    const std::string line =
-        File_utils::caseRenameLine(m_src + "/Game.TXT", m_src + "/game.txt", temporary);
-    EXPECT_EQ(0, system(line.c_str()));
+    {
+        ScriptedScreen screen;
+        EXPECT_TRUE(
+            Operation_utils::renameThrough(m_src + "/Game.TXT", temporary, m_src + "/game.txt"));
+        EXPECT_EQ(0u, screen.getNbDialogs());
+    }
     EXPECT_EQ((T_LISTING{{"/dst", "dir"}, {"/src", "dir"}, {"/src/game.txt", "file:save"}}),
               listing());
 
-    // The second step cannot reach a missing folder.
-    const std::string failing =
-        File_utils::caseRenameLine(m_src + "/game.txt", m_src + "/missing/GAME.TXT", temporary);
-    EXPECT_NE(0, system((failing + " 2>/dev/null").c_str()));
+    // The second step cannot reach a missing folder: its failure is shown,
+    // and the entry is back under its name.
+    ScriptedScreen screen({kOk});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Operation_utils::renameThrough(m_src + "/game.txt", temporary,
+                                                m_src + "/missing/GAME.TXT"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1u, screen.getNbDialogs());
     EXPECT_EQ((T_LISTING{{"/dst", "dir"}, {"/src", "dir"}, {"/src/game.txt", "file:save"}}),
               listing());
 }

@@ -15,6 +15,7 @@
 #include "CResourceManager.h"
 #include "Check_utils.h"
 #include "File_utils.h"
+#include "Operation_utils.h"
 #include "ScriptedScreen.h"
 #include "TestSupport.h"
 #include "TreeListing.h"
@@ -86,7 +87,7 @@ bool shows(const ScriptedScreen& screen, const std::size_t i, const std::string&
 
 bool showsQuestion(const ScriptedScreen& screen, const std::size_t i, const T_TEXTS& findings)
 {
-    return shows(screen, i, "Question:", File_utils::findingsLabels(findings),
+    return shows(screen, i, "Question:", Check_utils::findingsLabels(findings),
                  {"Skip them", "Cancel"});
 }
 
@@ -108,7 +109,7 @@ protected:
     void TearDown() override
     {
         for (const std::string& folder : m_folders)
-            File_utils::removeFile({folder});
+            Operation_utils::removeFile({folder});
     }
 
     std::string makeFolder(const std::string& card)
@@ -134,9 +135,9 @@ protected:
     void transfer(const bool move, const T_TEXTS& names, const std::string& destination)
     {
         if (move)
-            File_utils::moveFile(sources(names), destination);
+            Operation_utils::moveFile(sources(names), destination);
         else
-            File_utils::copyFile(sources(names), destination);
+            Operation_utils::copyFile(sources(names), destination);
     }
 
     std::vector<std::string> m_folders;
@@ -239,11 +240,11 @@ TEST_P(FatTransfer, AFolderIntoItselfIsRefusedAndNothingNestedIsLeft)
 
     ScriptedScreen screen({kOk});
     if (move)
-        File_utils::moveFile({m_card + "/games"}, m_card + "/games/saves");
+        Operation_utils::moveFile({m_card + "/games"}, m_card + "/games/saves");
     else
-        File_utils::copyFile({m_card + "/games"}, m_card + "/games/saves");
+        Operation_utils::copyFile({m_card + "/games"}, m_card + "/games/saves");
     ASSERT_EQ(1u, screen.getNbDialogs());
-    EXPECT_TRUE(shows(screen, 0, "Error:", File_utils::intoItselfLabels({"games"}, move), {"OK"}));
+    EXPECT_TRUE(shows(screen, 0, "Error:", Check_utils::intoItselfLabels({"games"}, move), {"OK"}));
     EXPECT_EQ(before, card());
 }
 
@@ -254,8 +255,8 @@ TEST_F(Fat, ACaseOnlyRenameChangesTheNameWithoutAQuestion)
     writeFile(m_card + "/Saves/slot1", "slot");
 
     ScriptedScreen screen;
-    File_utils::renameFile(m_card + "/Game.TXT", m_card + "/game.txt");
-    File_utils::renameFile(m_card + "/Saves", m_card + "/SAVES");
+    Operation_utils::renameFile(m_card + "/Game.TXT", m_card + "/game.txt");
+    Operation_utils::renameFile(m_card + "/Saves", m_card + "/SAVES");
     EXPECT_EQ(0u, screen.getNbDialogs());
     EXPECT_EQ((T_TEXTS{"SAVES", "game.txt"}), listDir(m_card));
     EXPECT_EQ(
@@ -271,14 +272,14 @@ TEST_F(Fat, RenameOntoAFolderAsksAboutTheEntryOfTheSameNameInside)
     const T_LISTING before = card();
     {
         ScriptedScreen screen({kYes, kNo});
-        File_utils::renameFile(m_card + "/a.txt", m_card + "/d");
+        Operation_utils::renameFile(m_card + "/a.txt", m_card + "/d");
         ASSERT_EQ(2u, screen.getNbDialogs());
         EXPECT_TRUE(shows(screen, 0, "Question:", {"Overwrite d?"}, {"Yes", "No"}));
         EXPECT_TRUE(shows(screen, 1, "Question:", {"Overwrite A.TXT?"}, {"Yes", "No"}));
         EXPECT_EQ(before, card());
     }
     ScriptedScreen screen({kYes, kYes});
-    File_utils::renameFile(m_card + "/a.txt", m_card + "/d");
+    Operation_utils::renameFile(m_card + "/a.txt", m_card + "/d");
     EXPECT_EQ(2u, screen.getNbDialogs());
     EXPECT_EQ(T_TEXTS{"d"}, listDir(m_card));
     ASSERT_EQ(1u, listDir(m_card + "/d").size());
@@ -293,24 +294,24 @@ TEST_F(Fat, RenameAndMakeDirectoryRefuseNamesTheCardWouldRefuseOrChange)
     for (const std::string name : {"a:b", "what?", "trail ", "trail.", "tab\tname"})
     {
         ScriptedScreen screen({kOk, kOk, kOk});
-        File_utils::renameFile(m_card + "/ok.txt", m_card + "/" + name);
-        File_utils::makeDirectory(m_card + "/" + name);
-        File_utils::makeDirectory(m_card + "/new/" + name);
+        Operation_utils::renameFile(m_card + "/ok.txt", m_card + "/" + name);
+        Operation_utils::makeDirectory(m_card + "/" + name);
+        Operation_utils::makeDirectory(m_card + "/new/" + name);
         ASSERT_EQ(3u, screen.getNbDialogs()) << name;
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_TRUE(shows(screen, i, "Error:", File_utils::nameLabels(name), {"OK"})) << name;
+            EXPECT_TRUE(shows(screen, i, "Error:", Check_utils::nameLabels(name), {"OK"})) << name;
         EXPECT_EQ(before, card()) << name;
     }
     // A folder that exists under another case would quietly not be made.
     {
         ScriptedScreen screen({kOk});
-        File_utils::makeDirectory(m_card + "/Docs");
+        Operation_utils::makeDirectory(m_card + "/Docs");
         ASSERT_EQ(1u, screen.getNbDialogs());
-        EXPECT_TRUE(shows(screen, 0, "Error:", File_utils::takenLabels("Docs", "docs"), {"OK"}));
+        EXPECT_TRUE(shows(screen, 0, "Error:", Check_utils::takenLabels("Docs", "docs"), {"OK"}));
         EXPECT_EQ(before, card());
     }
     ScriptedScreen screen;
-    File_utils::makeDirectory(m_card + "/new/fine");
+    Operation_utils::makeDirectory(m_card + "/new/fine");
     EXPECT_EQ(0u, screen.getNbDialogs());
     EXPECT_EQ("dir", card()["/new/fine"]);
 }
@@ -336,7 +337,7 @@ TEST_F(Fat, OnANearlyFullCardNothingIsCutAndAnOverwrittenFileSurvives)
     for (const std::string name : {"save.dat", "movie.avi"})
     {
         ScriptedScreen screen({kOk});
-        File_utils::copyFile({m_src + "/" + name}, m_card);
+        Operation_utils::copyFile({m_src + "/" + name}, m_card);
         ASSERT_EQ(1u, screen.getNbDialogs()) << name;
         const std::string needed = name == "save.dat" ? "1,048,576" : "2,097,152";
         EXPECT_TRUE(shows(screen, 0, "Error:",
@@ -346,9 +347,9 @@ TEST_F(Fat, OnANearlyFullCardNothingIsCutAndAnOverwrittenFileSurvives)
         EXPECT_EQ(names, listDir(m_card)) << name;
     }
     // With room again the copy goes on to its overwrite question.
-    File_utils::removeFile({m_card + "/filler"});
+    Operation_utils::removeFile({m_card + "/filler"});
     ScriptedScreen screen({kYes});
-    File_utils::copyFile({m_src + "/save.dat"}, m_card);
+    Operation_utils::copyFile({m_src + "/save.dat"}, m_card);
     EXPECT_EQ(1u, screen.getNbDialogs());
     EXPECT_EQ(readFile(m_src + "/save.dat"), readFile(m_card + "/save.dat"));
 }
@@ -368,7 +369,7 @@ TEST_F(Fat, TheSpaceCountedIsTheSpaceTaken)
     const Check_utils::T_SIZE before = Check_utils::fileSystemOf(cardRoot).freeBytes;
 
     ScriptedScreen screen;
-    File_utils::copyFile({m_src + "/many", m_src + "/odd.bin"}, m_card);
+    Operation_utils::copyFile({m_src + "/many", m_src + "/odd.bin"}, m_card);
     sync();
     const Check_utils::T_SIZE taken = before - Check_utils::fileSystemOf(cardRoot).freeBytes;
     std::cout << "500 one-byte files in a folder and one of 3 clusters and a byte: counted "
@@ -393,7 +394,7 @@ TEST_F(Fat, FilesOf4GiBOrMoreAreAskedAboutAndNothingIsWritten)
     ASSERT_GT(before, 4294967296ULL);
 
     ScriptedScreen screen({kSkip});
-    File_utils::copyFile({m_src + "/huge.bin", m_src + "/small.txt"}, big);
+    Operation_utils::copyFile({m_src + "/huge.bin", m_src + "/small.txt"}, big);
     ASSERT_EQ(1u, screen.getNbDialogs());
     EXPECT_TRUE(showsQuestion(screen, 0, {"huge.bin (4 GiB or more)"}));
     EXPECT_EQ(T_TEXTS{"small.txt"}, listDir(big));

@@ -1,0 +1,557 @@
+#include "COperation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// The kernel's limit on one argument: the whole line reaches the shell as
+// the one argument after "-c".
+const std::size_t kMaxArgument = 131072;
+// Room left for the shell's own words and the pointers of the arguments.
+const std::size_t kMargin = 4096;
+// Time given to the walks in one update, and the pause between two
+// measures of the running command.
+const unsigned int kWalkBudgetMs = 4;
+const long long kMeasureEveryMs = 200;
+// Lines of error output kept from the failed commands.
+const std::size_t kKeptErrorLines = 16;
+
+long long nowMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool isTransfer(const COperation::T_KIND kind)
+{
+    return kind == COperation::T_KIND_COPY || kind == COperation::T_KIND_MOVE;
+}
+
+// Kinds whose consecutive items share one command.
+bool isGrouped(const COperation::T_KIND kind)
+{
+    return kind != COperation::T_KIND_RENAME && kind != COperation::T_KIND_MKDIR;
+}
+
+// The last line of a text that is not empty.
+std::string lastLine(const std::string& text)
+{
+    std::string::size_type end = text.find_last_not_of('\n');
+    if (end == std::string::npos)
+        return std::string();
+    const std::string::size_type begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                       begin == std::string::npos ? end + 1 : end - begin);
+}
+
+// A size in bytes as "du -h" writes it: below 1024 the plain number, else
+// the number of the largest unit that keeps it below 1024, rounded up, with
+// one decimal below 10.
+std::string humanSize(File_utils::T_SIZE bytes)
+{
+    static const char kUnits[] = "KMGTPE";
+    if (bytes < 1024)
+    {
+        std::ostringstream plain;
+        plain << bytes;
+        return plain.str();
+    }
+    // Tenths of the unit, rounded up.
+    double value = static_cast<double>(bytes);
+    int unit = -1;
+    while (value >= 1024 && unit < 5)
+    {
+        value /= 1024;
+        ++unit;
+    }
+    std::ostringstream text;
+    long long tenths = static_cast<long long>(value * 10);
+    if (static_cast<double>(tenths) < value * 10)
+        ++tenths;
+    if (tenths < 100)
+    {
+        text << tenths / 10 << "." << tenths % 10 << kUnits[unit];
+        return text.str();
+    }
+    long long whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) < value)
+        ++whole;
+    if (whole >= 1024 && unit < 5)
+    {
+        text << "1.0" << kUnits[unit + 1];
+        return text.str();
+    }
+    text << whole << kUnits[unit];
+    return text.str();
+}
+} // namespace
+
+COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
+                       const std::string& destination)
+    : m_kind(kind), m_paths(paths), m_destination(destination), m_limit(defaultCommandLimit()),
+      m_state(T_STATE_RUNNING), m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false),
+      m_stopped(false), m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
+      m_nbCommands(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0), m_lastMeasure(0)
+{
+    m_progress.item = 0;
+    m_progress.nbItems = paths.size();
+    m_progress.name = paths.empty() ? std::string() : File_utils::baseName(paths[0]);
+    m_progress.unit = T_UNIT_NONE;
+    if (isTransfer(kind))
+        m_progress.unit = T_UNIT_BYTES;
+    else if (kind == T_KIND_DELETE)
+        m_progress.unit = T_UNIT_ENTRIES;
+    m_progress.done = 0;
+    m_progress.total = paths.size();
+    m_progress.totalKnown = m_progress.unit == T_UNIT_NONE;
+    if (m_progress.unit != T_UNIT_NONE)
+        m_totalWalk.start(paths);
+    if (paths.empty())
+        m_state = T_STATE_DONE;
+}
+
+COperation::~COperation()
+{
+    if (m_job.isRunning())
+    {
+        stop();
+        m_job.wait();
+        finishCommand();
+    }
+}
+
+std::size_t COperation::defaultCommandLimit()
+{
+    std::size_t environment = 0;
+    for (char** variable = environ; variable != NULL && *variable != NULL; ++variable)
+        environment += std::char_traits<char>::length(*variable) + 1 + sizeof(char*);
+    const long argMax = sysconf(_SC_ARG_MAX);
+    std::size_t limit = kMaxArgument - 1;
+    if (argMax > 0)
+    {
+        const std::size_t all = static_cast<std::size_t>(argMax);
+        // The shell passes the operands on as arguments of their own, each
+        // with its pointer: allow for one pointer per two bytes of the line.
+        const std::size_t room =
+            all > environment + kMargin ? (all - environment - kMargin) / 2 : 0;
+        limit = std::min(limit, room);
+    }
+    return limit > kMargin ? limit - kMargin : limit;
+}
+
+void COperation::setCommandLimit(const std::size_t limit)
+{
+    m_limit = limit;
+}
+
+void COperation::setTotal(const File_utils::T_SIZE total)
+{
+    if (m_progress.unit != T_UNIT_BYTES)
+        return;
+    m_totalWalk.start(std::vector<std::string>());
+    m_progress.total = total;
+    m_progress.totalKnown = true;
+}
+
+COperation::T_STATE COperation::getState() const
+{
+    return m_state;
+}
+
+COperation::T_KIND COperation::getKind() const
+{
+    return m_kind;
+}
+
+const COperation::T_PROGRESS& COperation::getProgress() const
+{
+    return m_progress;
+}
+
+const std::string& COperation::getQuestionName() const
+{
+    return m_questionName;
+}
+
+void COperation::hold(const bool held)
+{
+    m_held = held;
+}
+
+void COperation::stop()
+{
+    if (m_state == T_STATE_DONE)
+        return;
+    m_stopRequested = true;
+    m_stopped = true;
+    if (m_job.isRunning())
+        m_job.stop();
+    else
+        m_state = T_STATE_DONE;
+}
+
+void COperation::answer(const T_ANSWER answer)
+{
+    if (m_state != T_STATE_QUESTION)
+        return;
+    m_state = T_STATE_RUNNING;
+    switch (answer)
+    {
+    case T_ANSWER_YES:
+        m_answered = m_next;
+        break;
+    case T_ANSWER_YES_TO_ALL:
+        m_ask = false;
+        break;
+    case T_ANSWER_NO:
+        ++m_next;
+        break;
+    default:
+        // Cancel: this item and the rest are left alone.
+        m_next = m_paths.size();
+        break;
+    }
+    if (m_next >= m_paths.size())
+        m_state = T_STATE_DONE;
+}
+
+COperation::T_STATE COperation::update()
+{
+    if (m_state != T_STATE_RUNNING)
+        return m_state;
+    if (!m_totalWalk.isDone())
+    {
+        m_totalWalk.step(kWalkBudgetMs);
+        if (m_totalWalk.isDone())
+        {
+            m_progress.total =
+                m_progress.unit == T_UNIT_BYTES ? m_totalWalk.getBytes() : m_totalWalk.getEntries();
+            m_progress.totalKnown = true;
+        }
+    }
+    if (m_job.isRunning())
+    {
+        if (!m_job.poll())
+        {
+            measure();
+            return m_state;
+        }
+        finishCommand();
+    }
+    if (m_stopRequested || m_next >= m_paths.size())
+    {
+        m_state = T_STATE_DONE;
+        if (!m_stopRequested)
+            m_progress.done = m_progress.total;
+        return m_state;
+    }
+    if (m_held)
+        return m_state;
+    if (!startNext())
+        m_state = T_STATE_QUESTION;
+    return m_state;
+}
+
+std::string COperation::targetOf(const std::size_t index) const
+{
+    if (m_kind == T_KIND_RENAME)
+        return m_destination;
+    return File_utils::targetPath(m_destination, File_utils::baseName(m_paths[index]));
+}
+
+std::string COperation::commandWords() const
+{
+    switch (m_kind)
+    {
+    case T_KIND_COPY:
+        return "\\cp -r";
+    case T_KIND_MOVE:
+    case T_KIND_RENAME:
+        return "\\mv";
+    case T_KIND_DELETE:
+        return "\\rm -rf";
+    case T_KIND_MKDIR:
+        return "\\mkdir -p";
+    case T_KIND_DISK_USED:
+    default:
+        // One command gives du's own total; several give kilobytes to add.
+        if (File_utils::commandLine("du -csh", m_paths).size() <= m_limit)
+            return "du -csh";
+        return "du -csk";
+    }
+}
+
+bool COperation::startNext()
+{
+    const std::size_t first = m_next;
+    if (m_ask && m_answered != first && File_utils::pathExists(targetOf(first)))
+    {
+        m_questionName = File_utils::baseName(m_paths[first]);
+        return false;
+    }
+    // The destination operand closes the line of copy, move and rename.
+    std::string tail;
+    if (isTransfer(m_kind) || m_kind == T_KIND_RENAME)
+        tail = " " + File_utils::shellEscape(m_destination);
+    std::string line = commandWords() + " " + File_utils::shellEscape(m_paths[first]);
+    std::size_t end = first + 1;
+    if (isGrouped(m_kind))
+    {
+        while (end < m_paths.size())
+        {
+            const std::string operand = " " + File_utils::shellEscape(m_paths[end]);
+            if (line.size() + operand.size() + tail.size() > m_limit)
+                break;
+            if (m_ask && File_utils::pathExists(targetOf(end)))
+                break;
+            line += operand;
+            ++end;
+        }
+    }
+    line += tail;
+
+    // What the targets looked like, to clean up after a cut.
+    m_targets.clear();
+    if (isTransfer(m_kind))
+    {
+        for (std::size_t i = first; i < end; ++i)
+        {
+            T_TARGET target;
+            target.path = targetOf(i);
+            CTreeWalk::T_ENTRY entry;
+            target.existed = CTreeWalk::entryOf(target.path, entry);
+            if (target.existed)
+                target.before = CTreeWalk::snapshot(target.path);
+            m_targets.push_back(target);
+        }
+    }
+
+    m_first = first;
+    m_end = end;
+    m_next = end;
+    m_progress.item = first + 1;
+    m_progress.name = File_utils::baseName(m_paths[first]);
+    ++m_nbCommands;
+    m_job.start(line, m_kind == T_KIND_DISK_USED);
+    m_lastMeasure = 0;
+    return true;
+}
+
+void COperation::measure()
+{
+    if (m_progress.unit == T_UNIT_NONE)
+    {
+        m_progress.done = m_first;
+        return;
+    }
+    if (!m_progress.totalKnown)
+        return;
+    if (m_doneWalk.isDone())
+    {
+        // A walk just ended (or none ran yet): take its result, then start
+        // the next one after a pause.
+        if (m_lastMeasure != 0)
+        {
+            File_utils::T_SIZE done = 0;
+            if (m_progress.unit == T_UNIT_BYTES)
+                done = m_doneWalk.getBytes();
+            else if (m_progress.total > m_doneWalk.getEntries())
+                done = m_progress.total - m_doneWalk.getEntries();
+            m_progress.done = std::min(done, m_progress.total);
+        }
+        if (nowMs() - m_lastMeasure < kMeasureEveryMs)
+            return;
+        m_lastMeasure = nowMs();
+        // Copy and move: what the targets of the items so far hold. Delete:
+        // what is left of the items still to go.
+        std::vector<std::string> paths;
+        if (m_progress.unit == T_UNIT_BYTES)
+        {
+            for (std::size_t i = 0; i < m_end; ++i)
+                paths.push_back(targetOf(i));
+        }
+        else
+        {
+            paths.assign(m_paths.begin() + static_cast<long>(m_first), m_paths.end());
+        }
+        m_doneWalk.start(paths);
+    }
+    m_doneWalk.step(kWalkBudgetMs);
+}
+
+void COperation::finishCommand()
+{
+    const bool stopped = m_job.wasStopped();
+    const bool failed = !m_job.succeeded();
+    if (m_kind == T_KIND_DISK_USED)
+    {
+        const std::vector<std::string> words = File_utils::splitWords(lastLine(m_job.getOutput()));
+        const std::string total = words.empty() ? std::string() : words[0];
+        if (commandWords() == "du -csh")
+            m_diskText = total;
+        else
+            m_diskKb += std::strtoull(total.c_str(), NULL, 10);
+    }
+    if (!failed && !stopped)
+        return;
+
+    // Items that did not get done, told apart where their state shows it.
+    std::size_t notDone = 0;
+    for (std::size_t i = m_first; i < m_end; ++i)
+    {
+        bool done = true;
+        switch (m_kind)
+        {
+        case T_KIND_COPY:
+            done = CTreeWalk::isWholeCopy(m_paths[i], targetOf(i));
+            break;
+        case T_KIND_MOVE:
+        case T_KIND_RENAME:
+            // A move is done when its source is gone.
+            done = !File_utils::pathExists(m_paths[i]);
+            break;
+        case T_KIND_DISK_USED:
+            // du fails for a path that is not there.
+            done = File_utils::pathExists(m_paths[i]);
+            break;
+        case T_KIND_DELETE:
+        {
+            CTreeWalk::T_ENTRY entry;
+            done = !CTreeWalk::entryOf(m_paths[i], entry);
+            break;
+        }
+        case T_KIND_MKDIR:
+        default:
+        {
+            CTreeWalk::T_ENTRY entry;
+            done = CTreeWalk::entryOf(m_paths[i], entry) && entry.isDir;
+            break;
+        }
+        }
+        if (!done)
+            ++notDone;
+    }
+    cleanUp(failed && !stopped);
+    if (stopped)
+        return;
+    m_nbFailed += notDone != 0 ? notDone : m_end - m_first;
+    std::istringstream lines(m_job.getErrorText());
+    std::string line;
+    while (std::getline(lines, line) && m_errorLines.size() < kKeptErrorLines)
+    {
+        if (!line.empty())
+            m_errorLines.push_back(line);
+    }
+    if (m_job.getSignal() != 0 && m_errorLines.size() < kKeptErrorLines)
+    {
+        std::ostringstream text;
+        text << "ended by signal " << m_job.getSignal();
+        m_errorLines.push_back(text.str());
+    }
+}
+
+void COperation::cleanUp(const bool failed)
+{
+    if (!isTransfer(m_kind))
+        return;
+    for (std::size_t i = m_first; i < m_end; ++i)
+    {
+        const std::string& source = m_paths[i];
+        const T_TARGET& target = m_targets[i - m_first];
+        // A move that got done, or a copy that is whole, stays. A move whose
+        // source has begun to go had its copy made whole before.
+        if (m_kind == T_KIND_MOVE && !File_utils::pathExists(source))
+            continue;
+        if (CTreeWalk::isWholeCopy(source, target.path))
+            continue;
+        bool removed = false;
+        if (!target.existed)
+        {
+            CTreeWalk::T_ENTRY entry;
+            removed = CTreeWalk::entryOf(target.path, entry);
+            CTreeWalk::removeTree(target.path);
+        }
+        else
+        {
+            // Children come after their parent in the map's order: going
+            // backwards removes them first.
+            const CTreeWalk::T_SNAPSHOT now = CTreeWalk::snapshot(target.path);
+            for (CTreeWalk::T_SNAPSHOT::const_reverse_iterator it = now.rbegin(); it != now.rend();
+                 ++it)
+            {
+                const std::string path =
+                    it->first.empty() ? target.path : target.path + "/" + it->first;
+                CTreeWalk::T_SNAPSHOT::const_iterator old = target.before.find(it->first);
+                if (old == target.before.end())
+                {
+                    CTreeWalk::removeTree(path);
+                    removed = true;
+                    continue;
+                }
+                // A file that was rewritten and does not have its source's
+                // size was cut while being written.
+                const CTreeWalk::T_ENTRY& was = old->second;
+                const CTreeWalk::T_ENTRY& is = it->second;
+                if (!is.isFile ||
+                    (was.mtimeNs == is.mtimeNs && was.size == is.size && was.inode == is.inode))
+                    continue;
+                CTreeWalk::T_ENTRY from;
+                const std::string sourcePath =
+                    it->first.empty() ? source : source + "/" + it->first;
+                if (CTreeWalk::entryOf(sourcePath, from) && from.isFile && from.size != is.size)
+                {
+                    CTreeWalk::removeTree(path);
+                    removed = true;
+                }
+            }
+        }
+        if (removed && failed)
+            m_removedCut = true;
+    }
+}
+
+std::size_t COperation::getNbItems() const
+{
+    return m_paths.size();
+}
+
+std::size_t COperation::getNbFailed() const
+{
+    return m_nbFailed;
+}
+
+bool COperation::wasStopped() const
+{
+    return m_stopped;
+}
+
+bool COperation::removedCutCopies() const
+{
+    return m_removedCut;
+}
+
+std::vector<std::string> COperation::getErrorLines(const std::size_t max) const
+{
+    return std::vector<std::string>(m_errorLines.begin(),
+                                    m_errorLines.begin() +
+                                        static_cast<long>(std::min(max, m_errorLines.size())));
+}
+
+std::size_t COperation::getNbCommands() const
+{
+    return m_nbCommands;
+}
+
+std::string COperation::getDiskUsed() const
+{
+    if (m_kind == T_KIND_DISK_USED && m_nbCommands > 0 && commandWords() == "du -csk")
+        return humanSize(m_diskKb * 1024);
+    return m_diskText;
+}

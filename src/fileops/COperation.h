@@ -1,0 +1,222 @@
+#ifndef COPERATION_H
+#define COPERATION_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "CCommandJob.h"
+#include "CTreeWalk.h"
+#include "File_utils.h"
+
+// One file operation on a list of items (copy, move, rename, delete, make
+// directory, disk used), run as shell commands through CCommandJob, one
+// command at a time, without ever blocking its owner.
+//
+// The command words are the program's usual ones ("\cp -r", "\mv",
+// "\rm -rf", "\mkdir -p", "du -csh"), every path escaped by
+// File_utils::shellEscape. Consecutive items that raise no question share
+// one command (the same words with several operands) as long as the line
+// stays under the system's argument limit.
+//
+// Use, in the window loop (see Operation_utils::run for the real one):
+//
+//     COperation operation(COperation::T_KIND_COPY, sources, destination);
+//     while (operation.update() != COperation::T_STATE_DONE)
+//         if (operation.getState() == COperation::T_STATE_QUESTION)
+//             operation.answer(askOverwrite(operation.getQuestionName()));
+//         else
+//             waitForTheNextFrame();
+//     report(operation.getNbFailed(), operation.getErrorLines(4));
+//
+// Copy and move ask before an item replaces an entry of the same name in the
+// destination: update() returns T_STATE_QUESTION just before that item would
+// run, and the owner answers. "Yes to all" ends the questions for the rest of
+// the list, "No" skips the item, "Cancel" skips it and ends the list.
+//
+// Stop and failure. stop() ends the running command and removes what its cut
+// items had made in the destination: entries that did not exist before the
+// command started, and a file that was cut while being written (its size
+// differs from its source's). Items of the command that are whole in the
+// destination stay, as do items of earlier commands; later items do not
+// start. A move whose copy was cut keeps its source whole (mv removes the
+// source only after a whole copy). A failed command (exit status not 0, or
+// ended by a signal) is cleaned the same way, so no cut copy remains under a
+// final name, and the operation goes on with the next command.
+class COperation
+{
+public:
+    enum T_KIND
+    {
+        // paths: the sources; destination: the directory they go into.
+        T_KIND_COPY = 0,
+        T_KIND_MOVE,
+        // paths: the one old full path; destination: the new full path.
+        T_KIND_RENAME,
+        // paths: the entries to delete.
+        T_KIND_DELETE,
+        // paths: the one directory to create, with missing parents.
+        T_KIND_MKDIR,
+        // paths: the entries whose disk use is measured.
+        T_KIND_DISK_USED
+    };
+
+    enum T_STATE
+    {
+        // A command runs, or the next one starts at the next update().
+        T_STATE_RUNNING = 0,
+        // The next item's overwrite question must be answered first.
+        T_STATE_QUESTION,
+        // Every item was handled, skipped, or the operation was stopped.
+        T_STATE_DONE
+    };
+
+    // Answers to the overwrite question of copy and move.
+    enum T_ANSWER
+    {
+        T_ANSWER_YES = 0,
+        T_ANSWER_YES_TO_ALL,
+        T_ANSWER_NO,
+        T_ANSWER_CANCEL
+    };
+
+    // What the amounts of the progress count.
+    enum T_UNIT
+    {
+        // Nothing worth counting (rename, make directory, a move inside one
+        // file system, disk used): the progress is the item count.
+        T_UNIT_NONE = 0,
+        T_UNIT_BYTES,
+        T_UNIT_ENTRIES
+    };
+
+    struct T_PROGRESS
+    {
+        // 1-based number of the first item of the running command (of the
+        // last one once done), and the number of items.
+        std::size_t item;
+        std::size_t nbItems;
+        // Base name of that item.
+        std::string name;
+        T_UNIT unit;
+        // Amount done and total; the total is known once the sources have
+        // been walked (walked a little every update, never all at once).
+        File_utils::T_SIZE done;
+        File_utils::T_SIZE total;
+        bool totalKnown;
+    };
+
+    COperation(const T_KIND kind, const std::vector<std::string>& paths,
+               const std::string& destination = std::string());
+    // A command still running is stopped and cleaned up, blocking.
+    ~COperation();
+
+    // Largest command line in bytes. The default comes from the system's
+    // limit on one argument (the line reaches the shell as one) and on all
+    // arguments together. A line holds at least one item whatever the limit.
+    void setCommandLimit(const std::size_t limit);
+    static std::size_t defaultCommandLimit();
+
+    // The total of a copy or move for a caller that has walked the sources
+    // already (the bytes of their regular files): they are not walked again.
+    void setTotal(const File_utils::T_SIZE total);
+
+    // Drives the operation: starts the next command when none runs (unless
+    // held), polls the running one, walks a little of the trees it measures.
+    // Never blocks for long. Returns the state.
+    T_STATE update();
+    T_STATE getState() const;
+
+    // In T_STATE_QUESTION: the name of the item whose overwrite question must
+    // be asked now, and the answer, which ends the question.
+    const std::string& getQuestionName() const;
+    void answer(const T_ANSWER answer);
+
+    // While held, no new command starts; the running one goes on. Used while
+    // the user is asked whether to stop.
+    void hold(const bool held);
+
+    // Ends the running command and cleans up after it (see above); no later
+    // item starts. The state becomes T_STATE_DONE once the command has ended,
+    // which update() finds out. Stopping a finished operation does nothing.
+    void stop();
+
+    T_KIND getKind() const;
+    const T_PROGRESS& getProgress() const;
+
+    // Results, once done.
+    std::size_t getNbItems() const;
+    // Items that failed: those of a failed command that are not whole at
+    // their destination (or, for delete, still there); all items of a failed
+    // command when none of them can be told apart.
+    std::size_t getNbFailed() const;
+    bool wasStopped() const;
+    // True when cut copies were removed after a failure.
+    bool removedCutCopies() const;
+    // The first lines the failed commands wrote on their standard error, at
+    // most max of them.
+    std::vector<std::string> getErrorLines(const std::size_t max) const;
+    // Number of commands started.
+    std::size_t getNbCommands() const;
+    // Disk used: the total as "du -csh" writes it for the paths, empty when
+    // it printed nothing.
+    std::string getDiskUsed() const;
+
+private:
+    COperation(const COperation&);
+    COperation& operator=(const COperation&);
+
+    // What one item's target looked like before its command started.
+    struct T_TARGET
+    {
+        std::string path;
+        bool existed;
+        // Entries below (and at) an existing target: path relative to the
+        // target, with the stat facts that tell whether it was touched.
+        CTreeWalk::T_SNAPSHOT before;
+    };
+
+    // Builds the next command from m_next on; false when a question must be
+    // asked first.
+    bool startNext();
+    // After the running command ended: counts, failures, cleanup.
+    void finishCommand();
+    void cleanUp(const bool failed);
+    void measure();
+    std::string targetOf(const std::size_t index) const;
+    std::string commandWords() const;
+
+    const T_KIND m_kind;
+    const std::vector<std::string> m_paths;
+    const std::string m_destination;
+    std::size_t m_limit;
+    T_STATE m_state;
+    bool m_ask;
+    bool m_held;
+    bool m_stopRequested;
+    bool m_stopped;
+    // Item whose question is pending, and an item the answer let through.
+    std::string m_questionName;
+    std::size_t m_answered;
+    // Next item to handle, and the items [m_first, m_end) of the running
+    // command.
+    std::size_t m_next;
+    std::size_t m_first;
+    std::size_t m_end;
+    std::vector<T_TARGET> m_targets;
+    CCommandJob m_job;
+    std::size_t m_nbCommands;
+    std::size_t m_nbFailed;
+    bool m_removedCut;
+    std::vector<std::string> m_errorLines;
+    // Disk used: kilobytes summed over the commands when there are several.
+    File_utils::T_SIZE m_diskKb;
+    std::string m_diskText;
+    // Totals of the sources, and the measure of the running command.
+    CTreeWalk m_totalWalk;
+    CTreeWalk m_doneWalk;
+    long long m_lastMeasure;
+    T_PROGRESS m_progress;
+};
+
+#endif

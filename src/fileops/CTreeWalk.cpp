@@ -1,0 +1,217 @@
+#include "CTreeWalk.h"
+
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+long long nowMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string join(const std::string& directory, const char* name)
+{
+    if (!directory.empty() && directory[directory.size() - 1] == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+bool isDots(const char* name)
+{
+    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+}
+
+// Calls f(relative path, entry) for root and everything below it.
+template <typename F> void walkAll(const std::string& root, const std::string& relative, F& f)
+{
+    CTreeWalk::T_ENTRY entry;
+    const std::string path = relative.empty() ? root : root + "/" + relative;
+    if (!CTreeWalk::entryOf(path, entry))
+        return;
+    f(relative, entry);
+    if (!entry.isDir)
+        return;
+    DIR* dir = opendir(path.c_str());
+    if (dir == NULL)
+        return;
+    std::vector<std::string> names;
+    while (struct dirent* item = readdir(dir))
+    {
+        if (!isDots(item->d_name))
+            names.push_back(item->d_name);
+    }
+    closedir(dir);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        walkAll(root, relative.empty() ? names[i] : relative + "/" + names[i], f);
+}
+} // namespace
+
+CTreeWalk::CTreeWalk() : m_bytes(0), m_entries(0) {}
+
+CTreeWalk::~CTreeWalk()
+{
+    closeAll();
+}
+
+void CTreeWalk::closeAll()
+{
+    for (std::size_t i = 0; i < m_dirs.size(); ++i)
+        closedir(static_cast<DIR*>(m_dirs[i]));
+    m_dirs.clear();
+    m_dirPaths.clear();
+}
+
+void CTreeWalk::start(const std::vector<std::string>& paths)
+{
+    closeAll();
+    // Taken from the back: reversed, so that the paths are walked in order.
+    m_pending.assign(paths.rbegin(), paths.rend());
+    m_bytes = 0;
+    m_entries = 0;
+}
+
+bool CTreeWalk::step(const unsigned int budgetMs)
+{
+    const long long end = nowMs() + budgetMs;
+    unsigned int count = 0;
+    while (!isDone())
+    {
+        // The clock is read every 64 entries only.
+        if ((++count & 63) == 0 && nowMs() >= end)
+            return false;
+        std::string path;
+        if (!m_dirs.empty())
+        {
+            DIR* dir = static_cast<DIR*>(m_dirs.back());
+            struct dirent* item = readdir(dir);
+            if (item == NULL)
+            {
+                closedir(dir);
+                m_dirs.pop_back();
+                m_dirPaths.pop_back();
+                continue;
+            }
+            if (isDots(item->d_name))
+                continue;
+            path = join(m_dirPaths.back(), item->d_name);
+        }
+        else
+        {
+            path = m_pending.back();
+            m_pending.pop_back();
+        }
+        T_ENTRY entry;
+        if (!entryOf(path, entry))
+            continue;
+        ++m_entries;
+        if (entry.isFile)
+            m_bytes += entry.size;
+        if (entry.isDir)
+        {
+            DIR* sub = opendir(path.c_str());
+            if (sub != NULL)
+            {
+                m_dirs.push_back(sub);
+                m_dirPaths.push_back(path);
+            }
+        }
+    }
+    return true;
+}
+
+void CTreeWalk::finish()
+{
+    while (!step(1000))
+    {
+    }
+}
+
+bool CTreeWalk::isDone() const
+{
+    return m_pending.empty() && m_dirs.empty();
+}
+
+File_utils::T_SIZE CTreeWalk::getBytes() const
+{
+    return m_bytes;
+}
+
+File_utils::T_SIZE CTreeWalk::getEntries() const
+{
+    return m_entries;
+}
+
+bool CTreeWalk::entryOf(const std::string& path, T_ENTRY& entry)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    entry.isDir = S_ISDIR(info.st_mode);
+    entry.isFile = S_ISREG(info.st_mode);
+    entry.size = static_cast<File_utils::T_SIZE>(info.st_size);
+    entry.mtimeNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
+                    static_cast<long long>(info.st_mtim.tv_nsec);
+    entry.inode = info.st_ino;
+    return true;
+}
+
+CTreeWalk::T_SNAPSHOT CTreeWalk::snapshot(const std::string& root)
+{
+    T_SNAPSHOT result;
+    auto keep = [&result](const std::string& relative, const T_ENTRY& entry) {
+        result[relative] = entry;
+    };
+    walkAll(root, "", keep);
+    return result;
+}
+
+bool CTreeWalk::isWholeCopy(const std::string& source, const std::string& target)
+{
+    bool whole = true;
+    auto compare = [&whole, &target](const std::string& relative, const T_ENTRY& entry) {
+        if (!whole)
+            return;
+        T_ENTRY copy;
+        if (!entryOf(relative.empty() ? target : target + "/" + relative, copy) ||
+            copy.isDir != entry.isDir || copy.isFile != entry.isFile ||
+            (entry.isFile && copy.size != entry.size))
+            whole = false;
+    };
+    T_ENTRY top;
+    if (!entryOf(source, top))
+        return false;
+    walkAll(source, "", compare);
+    return whole;
+}
+
+bool CTreeWalk::removeTree(const std::string& path)
+{
+    T_ENTRY entry;
+    if (!entryOf(path, entry))
+        return true;
+    bool ok = true;
+    if (entry.isDir)
+    {
+        DIR* dir = opendir(path.c_str());
+        if (dir != NULL)
+        {
+            std::vector<std::string> names;
+            while (struct dirent* item = readdir(dir))
+            {
+                if (!isDots(item->d_name))
+                    names.push_back(item->d_name);
+            }
+            closedir(dir);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                ok = removeTree(join(path, names[i].c_str())) && ok;
+        }
+        return rmdir(path.c_str()) == 0 && ok;
+    }
+    return unlink(path.c_str()) == 0;
+}

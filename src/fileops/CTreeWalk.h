@@ -1,0 +1,75 @@
+#ifndef CTREEWALK_H
+#define CTREEWALK_H
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "File_utils.h"
+
+// Walks trees a little at a time: the sizes and entry counts of the progress
+// window are gathered over many frames, so that a large tree never stops the
+// window loop. Links are not followed; unreadable parts are skipped.
+//
+// The static helpers work in one go; the operations use them to see what a
+// cut command left behind.
+class CTreeWalk
+{
+public:
+    // Facts of one entry that tell whether a command touched it.
+    struct T_ENTRY
+    {
+        bool isDir;
+        bool isFile;
+        File_utils::T_SIZE size;
+        long long mtimeNs;
+        ino_t inode;
+    };
+    // Entries below a root, by path relative to it ("" is the root itself).
+    typedef std::map<std::string, T_ENTRY> T_SNAPSHOT;
+
+    CTreeWalk();
+    ~CTreeWalk();
+
+    // Starts a walk over the paths, each with everything below it; a
+    // missing path counts nothing. A walk in progress is dropped.
+    void start(const std::vector<std::string>& paths);
+    // Walks on until the walk is done or budgetMs milliseconds are spent;
+    // true when done.
+    bool step(const unsigned int budgetMs);
+    // Walks to the end.
+    void finish();
+    bool isDone() const;
+    // Bytes of the regular files and number of entries met so far.
+    File_utils::T_SIZE getBytes() const;
+    File_utils::T_SIZE getEntries() const;
+
+    // The facts of an entry (lstat); false when it does not exist.
+    static bool entryOf(const std::string& path, T_ENTRY& entry);
+    // Everything at and below root; empty when root does not exist.
+    static T_SNAPSHOT snapshot(const std::string& root);
+    // True when every entry at and below source exists at the same place
+    // below target with the same kind, regular files with the same size.
+    static bool isWholeCopy(const std::string& source, const std::string& target);
+    // Removes the path with everything below it (links not followed); false
+    // when something could not be removed.
+    static bool removeTree(const std::string& path);
+
+private:
+    CTreeWalk(const CTreeWalk&);
+    CTreeWalk& operator=(const CTreeWalk&);
+
+    void closeAll();
+
+    // Paths still to look at, and open directories being read (deepest last)
+    // with their paths.
+    std::vector<std::string> m_pending;
+    std::vector<void*> m_dirs;
+    std::vector<std::string> m_dirPaths;
+    File_utils::T_SIZE m_bytes;
+    File_utils::T_SIZE m_entries;
+};
+
+#endif

@@ -1,0 +1,56 @@
+#ifndef CPROGRESSWINDOW_H
+#define CPROGRESSWINDOW_H
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <string>
+
+#include "COperation.h"
+#include "CWindow.h"
+
+// Modal window that drives an operation frame by frame and shows its
+// progress: what runs ("Copying", "Moving", "Deleting", "Measuring"...), the
+// item number of the total, the current name cut to fit, a bar and the
+// amounts done of the total, sizes written as the panels write them.
+//
+// The window stays invisible for the first 300 ms, so a short operation
+// never shows it; a disk-usage measurement shows the "Please wait..."
+// notice meanwhile. Once shown it is redrawn at least four times a second.
+// Button B asks "Stop?" with "Yes" and "No"; no new command starts while
+// the question is open, the running one goes on; "Yes" stops the operation.
+//
+// execute() returns when the operation is done (1) or needs the answer to an
+// overwrite question (2). The window may stay on the stack while the owner
+// asks the question, and execute() be called again afterwards; once shown
+// it stays shown.
+class CProgressWindow : public CWindow
+{
+public:
+    static const int kResultDone = 1;
+    static const int kResultQuestion = 2;
+
+    explicit CProgressWindow(COperation& operation);
+    virtual ~CProgressWindow();
+
+    virtual void render(const bool focus) const;
+    virtual bool keyPress(const SDL_Event& event);
+    virtual bool update();
+
+    // True once the progress box has been drawn.
+    bool isShown() const;
+
+    // The label of what runs, for an operation kind.
+    static std::string verbOf(const COperation::T_KIND kind);
+
+private:
+    CProgressWindow(const CProgressWindow&);
+    CProgressWindow& operator=(const CProgressWindow&);
+
+    COperation& m_operation;
+    Uint32 m_startTicks;
+    Uint32 m_lastDraw;
+    bool m_shown;
+    TTF_Font* m_font;
+};
+
+#endif
