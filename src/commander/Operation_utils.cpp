@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CCheckWindow.h"
 #include "CDialog.h"
 #include "CProgressWindow.h"
 #include "Check_utils.h"
@@ -263,7 +264,14 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
 {
     approved.clear();
     bytes = 0;
-    const Check_utils::T_TRANSFER check = Check_utils::checkTransfer(selection, destination, move);
+    // One walk of the selection, under a window that keeps the screen alive.
+    CTransferCheck walk(selection, destination, move, Check_utils::fileSystemOf(destination));
+    {
+        CCheckWindow window(walk);
+        if (window.execute() != 1)
+            return false;
+    }
+    const Check_utils::T_TRANSFER& check = walk.getResult();
     std::vector<std::string> intoItself;
     std::vector<std::string> findings;
     for (std::vector<Check_utils::T_ITEM>::const_iterator item = check.items.begin();

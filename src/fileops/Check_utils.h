@@ -115,9 +115,18 @@ struct T_TRANSFER
     std::vector<T_ITEM> items;
 };
 
+// Names of a folder, without "." and "..", sorted; empty when it cannot be
+// read. isDir tells a folder (links not followed).
+struct T_ENTRY
+{
+    std::string name;
+    bool isDir;
+};
+std::vector<T_ENTRY> readFolder(const std::string& folder);
+
 // Checks the sources of a copy (move false) or move into the destination
-// folder. Costs one lstat per entry below the sources at most, and a read of
-// the destination folder (and of folders a copy merges into).
+// folder, in one go (CTransferCheck does it a little at a time). Costs one lstat per entry below
+// the sources at most, and a read of the destination folder (and of folders a copy merges into).
 T_TRANSFER checkTransfer(const std::vector<std::string>& sources, const std::string& destination,
                          const bool move);
 // The same against given file-system facts.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CTransferCheck.h"
 #include "Check_utils.h"
 #include "TestSupport.h"
 
@@ -261,6 +262,42 @@ TEST_F(Transfer, AFolderIntoItselfOrBelowItselfIsRefusedAndCountsNothing)
     EXPECT_FALSE(Check_utils::checkTransfer({m_src + "/deep"}, m_src, false, fsOf(m_src, false))
                      .items[0]
                      .intoItself);
+}
+
+TEST_F(Transfer, ALittleAtATimeFindsWhatOneGoFinds)
+{
+    makeDir(m_src + "/deep");
+    for (int i = 0; i < 150; ++i)
+        writeFile(m_src + "/deep/f" + std::to_string(i), std::string(i, 'x'));
+    makeDir(m_src + "/deep/sub");
+    writeFile(m_src + "/deep/sub/bad|name", "1");
+    writeFile(m_src + "/deep/F1", "1");
+    writeFile(m_src + "/top.txt", "1");
+    const std::vector<std::string> sources = {m_src + "/deep", m_src + "/top.txt"};
+    const T_TRANSFER whole = Check_utils::checkTransfer(sources, m_dst, false, fsOf(m_dst, true));
+
+    // No time at all: every step looks at a few entries only.
+    CTransferCheck check(sources, m_dst, false, fsOf(m_dst, true));
+    int nbSteps = 1;
+    while (!check.step(0))
+    {
+        ++nbSteps;
+        EXPECT_EQ("deep", check.getCurrentName());
+    }
+    EXPECT_GT(nbSteps, 2);
+    EXPECT_EQ(155u, check.getNbEntries());
+    const T_TRANSFER& stepped = check.getResult();
+    ASSERT_EQ(2u, stepped.items.size());
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(whole.items[i].needed, stepped.items[i].needed);
+        EXPECT_EQ(whole.items[i].bytes, stepped.items[i].bytes);
+        EXPECT_EQ(findingTexts(whole.items[i]), findingTexts(stepped.items[i]));
+    }
+    EXPECT_EQ((std::vector<std::string>{"deep/f1 (case clash)", "deep/sub/bad|name (bad name)"}),
+              findingTexts(stepped.items[0]));
+    // Files of 0 to 149 bytes, and two of one byte.
+    EXPECT_EQ(11177u, stepped.items[0].bytes);
 }
 
 TEST(Check_utils, TheFileSystemOfAFolderAndACaseBlindLookUp)

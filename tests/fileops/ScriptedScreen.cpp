@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CCheckWindow.h"
 #include "CDialog.h"
 #include "CProgressWindow.h"
 #include "Globals.h"
@@ -43,8 +44,10 @@ void ScriptedScreen::render(const bool) const
 {
     clearBackground();
     const CWindow* top = Globals::g_windows.back();
-    // The progress window of an operation is no dialog: it takes no answer.
-    if (top == this || dynamic_cast<const CProgressWindow*>(top) != NULL)
+    // The progress window of an operation and the window of the checks
+    // before it are no dialogs: they take no answer.
+    if (top == this || dynamic_cast<const CProgressWindow*>(top) != NULL ||
+        dynamic_cast<const CCheckWindow*>(top) != NULL)
         return;
     top->render(true);
     m_pictures.push_back(copyOfScreen());

@@ -17,7 +17,8 @@
 // SDLK_LCTRL or SDLK_LALT). When the answers have run out, a further dialog
 // is cancelled with SDLK_LALT and still counted, so a question that nobody
 // expected fails the test instead of hanging it. The progress window of an
-// operation is not counted: it reads no answer.
+// operation and the window of the checks before a copy or move are not
+// counted: they read no answer.
 class ScriptedScreen : public CWindow
 {
 public:

@@ -1,0 +1,225 @@
+#include "CTransferCheck.h"
+
+#include <ctime>
+
+namespace
+{
+long long nowMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+typedef std::map<std::string, Check_utils::T_ENTRY> T_FOLDED;
+
+// A folder's entries by their folded names; the first of equal ones wins.
+T_FOLDED foldedEntries(const std::string& folder)
+{
+    T_FOLDED folded;
+    const std::vector<Check_utils::T_ENTRY> entries = Check_utils::readFolder(folder);
+    for (std::vector<Check_utils::T_ENTRY>::const_iterator it = entries.begin();
+         it != entries.end(); ++it)
+        folded.insert(std::make_pair(Check_utils::foldCase(it->name), *it));
+    return folded;
+}
+} // namespace
+
+CTransferCheck::CTransferCheck(const std::vector<std::string>& sources,
+                               const std::string& destination, const bool move,
+                               const Check_utils::T_FS& destinationFs)
+    : m_sources(sources), m_destination(destination), m_move(move), m_nextSource(0),
+      m_inItem(false), m_nbEntries(0)
+{
+    m_result.destination = destinationFs;
+    if (destinationFs.valid)
+        m_existing = foldedEntries(destination);
+}
+
+CTransferCheck::~CTransferCheck() {}
+
+bool CTransferCheck::isDone() const
+{
+    return !m_inItem && m_nextSource >= m_sources.size();
+}
+
+std::size_t CTransferCheck::getNbEntries() const
+{
+    return m_nbEntries;
+}
+
+std::string CTransferCheck::getCurrentName() const
+{
+    return m_inItem ? File_utils::baseName(m_item.source) : std::string();
+}
+
+const Check_utils::T_TRANSFER& CTransferCheck::getResult() const
+{
+    return m_result;
+}
+
+void CTransferCheck::finish()
+{
+    while (!step(1000))
+    {
+    }
+}
+
+bool CTransferCheck::step(const unsigned int budgetMs)
+{
+    const long long end = nowMs() + budgetMs;
+    unsigned int count = 0;
+    while (!isDone())
+    {
+        // The clock is read every 64 entries only.
+        if ((++count & 63) == 0 && nowMs() >= end)
+            return false;
+        if (!m_inItem)
+            startItem();
+        else
+            stepFolder();
+        if (m_inItem && m_frames.empty())
+        {
+            m_result.items.push_back(m_item);
+            m_inItem = false;
+        }
+    }
+    return true;
+}
+
+void CTransferCheck::addFinding(const std::string& shown, const Check_utils::T_PROBLEM problem)
+{
+    Check_utils::T_FINDING finding = {shown, problem};
+    m_item.findings.push_back(finding);
+}
+
+void CTransferCheck::checkName(const std::string& name, const std::string& shown)
+{
+    switch (Check_utils::fatName(name))
+    {
+    case Check_utils::T_NAME_REFUSED:
+        addFinding(shown, Check_utils::T_PROBLEM_NAME_REFUSED);
+        break;
+    case Check_utils::T_NAME_CHANGED:
+        addFinding(shown, Check_utils::T_PROBLEM_NAME_CHANGED);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTransferCheck::startItem()
+{
+    const std::string& source = m_sources[m_nextSource++];
+    const Check_utils::T_FS& fs = m_result.destination;
+    m_item = Check_utils::T_ITEM();
+    m_item.source = source;
+    m_inItem = true;
+    struct stat info;
+    // Nothing known of the destination, or a source that is gone: the
+    // commands report for themselves.
+    if (!fs.valid || lstat(source.c_str(), &info) != 0)
+        return;
+    ++m_nbEntries;
+    m_item.intoItself = S_ISDIR(info.st_mode) && Check_utils::isInside(source, m_destination);
+    if (m_item.intoItself)
+        return;
+    const std::string name = File_utils::baseName(source);
+    const std::string folded = Check_utils::foldCase(name);
+    const T_FOLDED::const_iterator there = m_existing.find(folded);
+    if (fs.fat)
+    {
+        checkName(name, name);
+        if (!m_seen.insert(std::make_pair(folded, name)).second ||
+            (there != m_existing.end() && there->second.name != name))
+            addFinding(name, Check_utils::T_PROBLEM_CASE);
+    }
+    // A move within one file system renames: it takes no space, and
+    // whatever it holds is already on that file system.
+    if (m_move && info.st_dev == fs.device)
+        return;
+    std::string merge;
+    if (!m_move && S_ISDIR(info.st_mode) && there != m_existing.end() &&
+        there->second.name == name && there->second.isDir)
+        merge = File_utils::targetPath(m_destination, name);
+    m_item.walked = true;
+    visit(source, name, info, merge);
+}
+
+void CTransferCheck::visit(const std::string& path, const std::string& shown,
+                           const struct stat& info, const std::string& merge)
+{
+    const Check_utils::T_FS& fs = m_result.destination;
+    if (S_ISLNK(info.st_mode))
+    {
+        // A link takes no data block where links exist; FAT has none.
+        if (fs.fat)
+            addFinding(shown, Check_utils::T_PROBLEM_LINK);
+        return;
+    }
+    if (!S_ISDIR(info.st_mode))
+    {
+        const Check_utils::T_SIZE size = static_cast<Check_utils::T_SIZE>(info.st_size);
+        if (fs.fat && size > Check_utils::kFatMaxFile)
+            addFinding(shown, Check_utils::T_PROBLEM_TOO_BIG);
+        m_item.needed += Check_utils::roundUp(size, fs.blockSize);
+        if (S_ISREG(info.st_mode))
+            m_item.bytes += size;
+        return;
+    }
+    T_FRAME frame;
+    frame.path = path;
+    frame.shown = shown;
+    frame.merge = merge;
+    frame.entries = Check_utils::readFolder(path);
+    frame.next = 0;
+    // On FAT a folder's entries live in clusters of their own: "." and ".."
+    // and one or more entries per name.
+    frame.folderBytes = 64;
+    if (!merge.empty() && fs.fat)
+        frame.existing = foldedEntries(merge);
+    m_frames.push_back(frame);
+}
+
+void CTransferCheck::stepFolder()
+{
+    const Check_utils::T_FS& fs = m_result.destination;
+    T_FRAME& frame = m_frames.back();
+    if (frame.next >= frame.entries.size())
+    {
+        // A folder merged into an existing one takes no new folder.
+        if (frame.merge.empty())
+            m_item.needed +=
+                fs.fat ? Check_utils::roundUp(frame.folderBytes, fs.blockSize) : fs.blockSize;
+        m_frames.pop_back();
+        return;
+    }
+    const Check_utils::T_ENTRY& entry = frame.entries[frame.next++];
+    const std::string path = frame.path + "/" + entry.name;
+    const std::string shown = frame.shown + "/" + entry.name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return;
+    ++m_nbEntries;
+    if (fs.fat)
+    {
+        frame.folderBytes += Check_utils::fatEntryBytes(entry.name);
+        checkName(entry.name, shown);
+        const std::string folded = Check_utils::foldCase(entry.name);
+        const T_FOLDED::const_iterator there = frame.existing.find(folded);
+        if (!frame.seen.insert(std::make_pair(folded, entry.name)).second ||
+            (there != frame.existing.end() && there->second.name != entry.name))
+            addFinding(shown, Check_utils::T_PROBLEM_CASE);
+    }
+    std::string merge;
+    if (!frame.merge.empty() && S_ISDIR(info.st_mode))
+    {
+        // cp -r merges a folder into one of the same name.
+        struct stat targetInfo;
+        const std::string target = frame.merge + "/" + entry.name;
+        if (lstat(target.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode))
+            merge = target;
+    }
+    // visit may grow m_frames: frame is not used after it.
+    visit(path, shown, info, merge);
+}
