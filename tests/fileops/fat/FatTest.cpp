@@ -248,6 +248,23 @@ TEST_P(FatTransfer, AFolderIntoItselfIsRefusedAndNothingNestedIsLeft)
     EXPECT_EQ(before, card());
 }
 
+TEST_F(Fat, AMoveWithinTheCardOntoAnEntryOfAnotherCaseIsAskedAbout)
+{
+    // Within one file system mv renames, and a rename onto "README.TXT"
+    // replaces it whatever the case of the new name.
+    makeDir(m_card + "/a");
+    makeDir(m_card + "/b");
+    writeFile(m_card + "/a/Readme.txt", "mine");
+    writeFile(m_card + "/b/README.TXT", "theirs");
+    const T_LISTING before = card();
+
+    ScriptedScreen screen({kSkip});
+    Operation_utils::moveFile({m_card + "/a/Readme.txt"}, m_card + "/b");
+    ASSERT_EQ(1u, screen.getNbDialogs());
+    EXPECT_TRUE(showsQuestion(screen, 0, {"Readme.txt (case clash)"}));
+    EXPECT_EQ(before, card());
+}
+
 TEST_F(Fat, ACaseOnlyRenameChangesTheNameWithoutAQuestion)
 {
     writeFile(m_card + "/Game.TXT", "save");
