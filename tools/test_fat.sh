@@ -24,6 +24,7 @@ cp -r "$repo/res" "$work/"
 cp "$repo/tests/fileops/fat/uml_init.sh" "$work/init.sh"
 cp "$repo/tools/fat/run_uml.sh" "$work/"
 chmod -R a+rX "$work"
+chmod a+rx "$work/init.sh" "$work/test_fat"
 chown -R 65534:65534 "$work"
 
 log="$build/fat-tests.log"
