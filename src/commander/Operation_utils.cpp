@@ -192,8 +192,13 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
         struct stat info;
         if (stat(newPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         {
-            const std::string inner =
-                Check_utils::findFolded(newPath, File_utils::baseName(oldPath));
+            // On FAT an entry whose name differs only in case is the same name.
+            const std::string name = File_utils::baseName(oldPath);
+            std::string inner;
+            if (Check_utils::fileSystemOf(newPath).fat)
+                inner = Check_utils::findFolded(newPath, name);
+            else if (File_utils::pathExists(File_utils::targetPath(newPath, name)))
+                inner = name;
             if (!inner.empty() && askOverwrite(inner, options) != 1)
                 return;
         }

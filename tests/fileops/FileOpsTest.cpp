@@ -239,8 +239,10 @@ struct RenameCase
         T_TARGET_NONE,
         T_TARGET_FILE,
         T_TARGET_DIR,
-        // A folder that already holds an entry named like the renamed one.
-        T_TARGET_DIR_WITH_NAMESAKE
+        // A folder that already holds an entry named like the renamed one,
+        // or one named so but for case (another name here).
+        T_TARGET_DIR_WITH_NAMESAKE,
+        T_TARGET_DIR_WITH_CASE_VARIANT
     } target;
     std::vector<T_ANSWER> answers;
     enum T_RESULT
@@ -273,6 +275,10 @@ const RenameCase kRenameCases[] = {
      RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
      {kYes, kYes},
      RenameCase::T_RESULT_INTO_DIRECTORY},
+    {"CaseVariantInDirectory",
+     RenameCase::T_TARGET_DIR_WITH_CASE_VARIANT,
+     {kYes},
+     RenameCase::T_RESULT_INTO_DIRECTORY},
 };
 
 void PrintTo(const RenameCase& c, std::ostream* os)
@@ -290,13 +296,15 @@ TEST_P(Rename, OverwritesOnlyAfterYes)
     writeFile(m_src + "/a.txt", "renamed content");
     if (c.target == RenameCase::T_TARGET_FILE)
         writeFile(m_src + "/b.txt", "old content");
-    if (c.target == RenameCase::T_TARGET_DIR || c.target == RenameCase::T_TARGET_DIR_WITH_NAMESAKE)
+    if (c.target != RenameCase::T_TARGET_NONE && c.target != RenameCase::T_TARGET_FILE)
     {
         makeDir(m_src + "/b.txt");
         writeFile(m_src + "/b.txt/inside", "kept");
     }
     if (c.target == RenameCase::T_TARGET_DIR_WITH_NAMESAKE)
         writeFile(m_src + "/b.txt/a.txt", "older content");
+    if (c.target == RenameCase::T_TARGET_DIR_WITH_CASE_VARIANT)
+        writeFile(m_src + "/b.txt/A.TXT", "other content");
     const T_LISTING before = listing();
 
     ScriptedScreen screen(c.answers);
