@@ -212,6 +212,10 @@ private:
     CTreeWalk m_totalWalk;
     CTreeWalk m_doneWalk;
     long long m_lastMeasure;
+    // Clock of the first update, in milliseconds.
+    long long m_startMs;
+    // Item whose progress m_doneWalk measures.
+    std::size_t m_measured;
     T_PROGRESS m_progress;
 };
 
