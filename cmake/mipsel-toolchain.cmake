@@ -50,7 +50,7 @@ set(ENV{PKG_CONFIG_LIBDIR}
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${COMMANDER_MIPSEL_SYSROOT}")
 unset(ENV{PKG_CONFIG_PATH})
 
-# How the emulator finds the mipsel libraries. With a glibc sysroot, qemu runs
+# How the emulator finds the mipsel libraries (none for a static build). With a glibc sysroot, qemu runs
 # the sysroot's dynamic loader, which is given the sysroot's library folders:
 # every other path the program uses is then the build machine's own, as on the
 # device. qemu's -L option would map every absolute path onto the sysroot
@@ -59,6 +59,9 @@ unset(ENV{PKG_CONFIG_PATH})
 find_program(COMMANDER_QEMU_MIPSEL NAMES qemu-mipsel-static qemu-mipsel NO_CMAKE_FIND_ROOT_PATH)
 if(NOT COMMANDER_QEMU_MIPSEL)
     message(WARNING "mipsel cross build: qemu-mipsel-static not found; the tests cannot run here.")
+elseif(COMMANDER_STATIC)
+    # A static program needs no loader and no library: qemu runs it alone.
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL}")
 elseif(EXISTS "${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1")
     # Folders holding shared libraries, the multiarch ones first. Some libraries
     # carry an absolute RUNPATH into the sysroot (pulseaudio's), so subfolders count.
