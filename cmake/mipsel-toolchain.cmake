@@ -4,7 +4,9 @@
 # (-DCOMMANDER_MIPSEL_SYSROOT=...) or in the environment. tools/make_mipsel_sysroot.sh
 # builds one from Debian packages and prints its path; a device vendor's own SDK
 # sysroot can be named instead, as long as it holds the headers, libraries and
-# pkg-config files of SDL 1.2, SDL_image, SDL_ttf and (for the tests) GoogleTest.
+# pkg-config files of SDL 1.2, SDL_image, SDL_ttf and (for the tests) GoogleTest;
+# for the static build (COMMANDER_STATIC) the static libraries of those and of
+# FreeType, libpng and zlib.
 #
 # Programs built here run on the build machine through qemu-user, so ctest runs
 # the unit tests under emulation.
@@ -34,8 +36,18 @@ set(COMMANDER_MIPSEL_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}" CACHE PATH "Sysroot o
 # see this project's cache: hand the sysroot on through the environment too.
 set(ENV{COMMANDER_MIPSEL_SYSROOT} "${COMMANDER_MIPSEL_SYSROOT}")
 
-set(CMAKE_C_COMPILER mipsel-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER mipsel-linux-gnu-g++)
+# The compilers: Debian's by default; another toolchain's by its prefix, given
+# like the sysroot (e.g. -DCOMMANDER_MIPSEL_PREFIX=/opt/sdk/bin/mipsel-linux-).
+if(NOT COMMANDER_MIPSEL_PREFIX AND DEFINED ENV{COMMANDER_MIPSEL_PREFIX})
+    set(COMMANDER_MIPSEL_PREFIX "$ENV{COMMANDER_MIPSEL_PREFIX}")
+endif()
+if(NOT COMMANDER_MIPSEL_PREFIX)
+    set(COMMANDER_MIPSEL_PREFIX mipsel-linux-gnu-)
+endif()
+set(COMMANDER_MIPSEL_PREFIX "${COMMANDER_MIPSEL_PREFIX}" CACHE STRING "Prefix of the mipsel compilers")
+set(ENV{COMMANDER_MIPSEL_PREFIX} "${COMMANDER_MIPSEL_PREFIX}")
+set(CMAKE_C_COMPILER ${COMMANDER_MIPSEL_PREFIX}gcc)
+set(CMAKE_CXX_COMPILER ${COMMANDER_MIPSEL_PREFIX}g++)
 set(CMAKE_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}")
 
 set(CMAKE_FIND_ROOT_PATH "${COMMANDER_MIPSEL_SYSROOT}")
