@@ -62,6 +62,10 @@ const char kChunks[] = "for a in \"$@\"; do case \"$a\" in -*) ;; *) src=$a; bre
                        "  echo ready > @READY@\n"
                        "  read line <&3\n"
                        "done\n";
+
+const char kWait[] = "echo ready > @READY@\n"
+                     "read line <&3\n"
+                     "exec @REAL@ \"$@\"\n";
 } // namespace
 
 SlowCommand::SlowCommand(const std::string& dir, const std::string& command, const T_MODE mode,
@@ -71,7 +75,9 @@ SlowCommand::SlowCommand(const std::string& dir, const std::string& command, con
 {
     mkfifo(m_ready.c_str(), 0600);
     mkfifo(m_go.c_str(), 0600);
-    std::string script = std::string(kPrologue) + (mode == T_MODE_CUT ? kCut : kChunks);
+    std::string script = std::string(kPrologue) + (mode == T_MODE_CUT      ? kCut
+                                                   : mode == T_MODE_CHUNKS ? kChunks
+                                                                           : kWait);
     File_utils::replaceAll(script, "@GO@", File_utils::shellEscape(m_go));
     File_utils::replaceAll(script, "@READY@", File_utils::shellEscape(m_ready));
     File_utils::replaceAll(script, "@CP@", realCommand("cp"));
@@ -81,29 +87,27 @@ SlowCommand::SlowCommand(const std::string& dir, const std::string& command, con
     TestSupport::writeFile(dir + "/bin/" + command, script);
     chmod((dir + "/bin/" + command).c_str(), 0755);
     setenv("PATH", (dir + "/bin:" + m_oldPath).c_str(), 1);
+    // Held open for reading and writing: the script's "ready" never waits
+    // for the test, and the test never sees the end of the stream.
+    m_readyFd = open(m_ready.c_str(), O_RDWR | O_NONBLOCK);
 }
 
 SlowCommand::~SlowCommand()
 {
     setenv("PATH", m_oldPath.c_str(), 1);
+    if (m_readyFd >= 0)
+        close(m_readyFd);
 }
 
 bool SlowCommand::waitReady(const int timeoutMs)
 {
-    // Opened without waiting for a writer; the line arrives when the script
-    // writes it.
-    const int fd = open(m_ready.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
     struct pollfd ready;
-    ready.fd = fd;
+    ready.fd = m_readyFd;
     ready.events = POLLIN;
-    bool got = false;
-    char buffer[64];
-    if (poll(&ready, 1, timeoutMs) > 0 && (ready.revents & POLLIN) != 0)
-        got = read(fd, buffer, sizeof(buffer)) > 0;
-    close(fd);
-    return got;
+    // One "ready" line at a time.
+    char line[6];
+    return m_readyFd >= 0 && poll(&ready, 1, timeoutMs) > 0 && (ready.revents & POLLIN) != 0 &&
+           read(m_readyFd, line, sizeof(line)) == static_cast<ssize_t>(sizeof(line));
 }
 
 void SlowCommand::go()

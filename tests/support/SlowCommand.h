@@ -19,7 +19,9 @@ public:
     enum T_MODE
     {
         T_MODE_CUT = 0,
-        T_MODE_CHUNKS
+        T_MODE_CHUNKS,
+        // Says "ready" and waits before it runs the real command.
+        T_MODE_WAIT
     };
 
     // dir: an empty folder of the test's for the script and its FIFOs.
@@ -29,7 +31,8 @@ public:
     ~SlowCommand();
 
     // Blocks until the stand-in says "ready"; false when it did not within
-    // the timeout (it never started, or ended another way).
+    // the timeout (it never started, or ended another way). A timeout of 0
+    // only looks.
     bool waitReady(const int timeoutMs = 20000);
     // Lets the stand-in go on from its latest "ready".
     void go();
@@ -41,6 +44,7 @@ private:
     std::string m_ready;
     std::string m_go;
     std::string m_oldPath;
+    int m_readyFd;
 };
 
 #endif
