@@ -5,7 +5,8 @@
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
 #   4. the file operations on real FAT cards, inside User-mode Linux, with GNU
 #      coreutils and with BusyBox;
-#   5. the unit tests built for the device's processor (mipsel), under qemu.
+#   5. the unit tests built for the device's processor (mipsel), under qemu,
+#      and the device package, its program started under qemu.
 # Needs root for the package installs and the private mount namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,3 +34,6 @@ tools/test_fat.sh build-native
 
 step "Unit tests for mipsel under qemu"
 tools/test_mipsel.sh
+
+step "Device package for mipsel under qemu"
+tools/test_device_package.sh

@@ -15,8 +15,6 @@ namespace
 {
 // Error lines of the commands shown in the "Error:" box.
 const std::size_t kShownErrorLines = 3;
-// The bytes of a selection that the checks did not count whole.
-const File_utils::T_SIZE kUnknownBytes = static_cast<File_utils::T_SIZE>(-1);
 
 // Asks "Overwrite <name>?" in a centred question box with the given options;
 // returns the 1-based option chosen, or -1 when the box is cancelled.
@@ -83,13 +81,10 @@ void transfer(const COperation::T_KIND kind, const std::vector<std::string>& sou
 {
     // The whole selection is checked before the first overwrite question.
     std::vector<std::string> approved;
-    File_utils::T_SIZE bytes = 0;
     if (!Operation_utils::approveTransfer(sources, destination, kind == COperation::T_KIND_MOVE,
-                                          approved, bytes))
+                                          approved))
         return;
     COperation operation(kind, approved, destination);
-    if (bytes != kUnknownBytes)
-        operation.setTotal(bytes);
     Operation_utils::run(operation);
 }
 
@@ -265,10 +260,9 @@ void Operation_utils::makeDirectory(const std::string& path)
 
 bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
                                       const std::string& destination, const bool move,
-                                      std::vector<std::string>& approved, File_utils::T_SIZE& bytes)
+                                      std::vector<std::string>& approved)
 {
     approved.clear();
-    bytes = 0;
     // One walk of the selection, under a window that keeps the screen alive.
     CTransferCheck walk(selection, destination, move, Check_utils::fileSystemOf(destination));
     {
@@ -311,10 +305,6 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
             continue;
         approved.push_back(item->source);
         needed += item->needed;
-        if (!item->walked)
-            bytes = kUnknownBytes;
-        else if (bytes != kUnknownBytes)
-            bytes += item->bytes;
     }
     if (check.destination.valid && needed > check.destination.freeBytes)
     {

@@ -42,12 +42,9 @@ void diskUsed(const std::vector<std::string>& paths);
 // folders that would land inside themselves are refused; on FAT, entries the
 // card cannot hold are listed in one question ("Skip them" or "Cancel");
 // when the rest does not fit in the free space, nothing goes. approved
-// receives the sources that may go, in their order, and bytes the bytes of
-// their regular files (all ones when they were not all counted); false when
-// none may go.
+// receives the sources that may go, in their order; false when none may go.
 bool approveTransfer(const std::vector<std::string>& selection, const std::string& destination,
-                     const bool move, std::vector<std::string>& approved,
-                     File_utils::T_SIZE& bytes);
+                     const bool move, std::vector<std::string>& approved);
 
 // Renames oldPath to newPath through the temporary name, for a rename that
 // only changes case; when the second step fails the entry gets its old name

@@ -87,6 +87,9 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
         // every process the shell starts; the default handling of the
         // signals the program may have changed.
         setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, NULL);
         signal(SIGTERM, SIG_DFL);
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);

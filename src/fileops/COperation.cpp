@@ -19,6 +19,9 @@ const std::size_t kMargin = 4096;
 // measures of the running command.
 const unsigned int kWalkBudgetMs = 4;
 const long long kMeasureEveryMs = 200;
+// Nothing is walked before the operation has run this long: a short one
+// shows no progress and should not pay for it.
+const long long kMeasureAfterMs = 250;
 // Lines of error output kept from the failed commands.
 const std::size_t kKeptErrorLines = 16;
 
@@ -98,7 +101,8 @@ COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
     : m_kind(kind), m_paths(paths), m_destination(destination), m_limit(defaultCommandLimit()),
       m_state(T_STATE_RUNNING), m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false),
       m_stopped(false), m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
-      m_nbCommands(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0), m_lastMeasure(0)
+      m_nbCommands(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0), m_lastMeasure(0),
+      m_startMs(0), m_measured(0)
 {
     m_progress.item = 0;
     m_progress.nbItems = paths.size();
@@ -149,15 +153,6 @@ std::size_t COperation::defaultCommandLimit()
 void COperation::setCommandLimit(const std::size_t limit)
 {
     m_limit = limit;
-}
-
-void COperation::setTotal(const File_utils::T_SIZE total)
-{
-    if (m_progress.unit != T_UNIT_BYTES)
-        return;
-    m_totalWalk.start(std::vector<std::string>());
-    m_progress.total = total;
-    m_progress.totalKnown = true;
 }
 
 COperation::T_STATE COperation::getState() const
@@ -226,7 +221,10 @@ COperation::T_STATE COperation::update()
 {
     if (m_state != T_STATE_RUNNING)
         return m_state;
-    if (!m_totalWalk.isDone())
+    if (m_startMs == 0)
+        m_startMs = nowMs();
+    const bool measuring = nowMs() - m_startMs >= kMeasureAfterMs;
+    if (measuring && !m_totalWalk.isDone())
     {
         m_totalWalk.step(kWalkBudgetMs);
         if (m_totalWalk.isDone())
@@ -240,7 +238,8 @@ COperation::T_STATE COperation::update()
     {
         if (!m_job.poll())
         {
-            measure();
+            if (measuring)
+                measure();
             return m_state;
         }
         finishCommand();
@@ -353,35 +352,57 @@ void COperation::measure()
     }
     if (!m_progress.totalKnown)
         return;
-    if (m_doneWalk.isDone())
+    const bool bytes = m_progress.unit == T_UNIT_BYTES;
+    const std::vector<File_utils::T_SIZE>& before =
+        bytes ? m_totalWalk.getBytesBefore() : m_totalWalk.getEntriesBefore();
+    if (!m_doneWalk.isDone())
     {
-        // A walk just ended (or none ran yet): take its result, then start
-        // the next one after a pause.
-        if (m_lastMeasure != 0)
-        {
-            File_utils::T_SIZE done = 0;
-            if (m_progress.unit == T_UNIT_BYTES)
-                done = m_doneWalk.getBytes();
-            else if (m_progress.total > m_doneWalk.getEntries())
-                done = m_progress.total - m_doneWalk.getEntries();
-            m_progress.done = std::min(done, m_progress.total);
-        }
-        if (nowMs() - m_lastMeasure < kMeasureEveryMs)
-            return;
-        m_lastMeasure = nowMs();
-        // Copy and move: what the targets of the items so far hold. Delete:
-        // what is left of the items still to go.
-        std::vector<std::string> paths;
-        if (m_progress.unit == T_UNIT_BYTES)
-        {
-            for (std::size_t i = 0; i < m_end; ++i)
-                paths.push_back(targetOf(i));
-        }
+        m_doneWalk.step(kWalkBudgetMs);
+        return;
+    }
+    if (m_lastMeasure != 0 && m_measured + 1 < before.size())
+    {
+        // Everything before the measured item is done; of the item itself,
+        // what its target holds (copy, move) or what is gone of it (delete).
+        File_utils::T_SIZE done = before[m_measured];
+        const File_utils::T_SIZE item = before[m_measured + 1] - before[m_measured];
+        if (bytes)
+            done += std::min(m_doneWalk.getBytes(), item);
+        else if (item > m_doneWalk.getEntries())
+            done += item - m_doneWalk.getEntries();
+        m_progress.done = std::min(done, m_progress.total);
+    }
+    if (nowMs() - m_lastMeasure < kMeasureEveryMs)
+        return;
+    m_lastMeasure = nowMs();
+    // A command handles its operands in order: the first item whose target
+    // is not there yet (copy, move) or whose path is still there (delete)
+    // marks where it is, found by halving.
+    std::size_t low = m_first;
+    std::size_t high = m_end;
+    while (low < high)
+    {
+        const std::size_t middle = low + (high - low) / 2;
+        const bool reached =
+            bytes ? m_targets[middle - m_first].existed || File_utils::pathExists(targetOf(middle))
+                  : !File_utils::pathExists(m_paths[middle]);
+        if (reached)
+            low = middle + 1;
         else
-        {
-            paths.assign(m_paths.begin() + static_cast<long>(m_first), m_paths.end());
-        }
-        m_doneWalk.start(paths);
+            high = middle;
+    }
+    if (bytes)
+    {
+        // The last target that is there is being written.
+        m_measured = low > m_first ? low - 1 : m_first;
+        m_doneWalk.start(std::vector<std::string>(1, targetOf(m_measured)));
+    }
+    else
+    {
+        // The first path still there is being deleted.
+        m_measured = low;
+        m_doneWalk.start(low < m_end ? std::vector<std::string>(1, m_paths[low])
+                                     : std::vector<std::string>());
     }
     m_doneWalk.step(kWalkBudgetMs);
 }

@@ -117,10 +117,6 @@ public:
     void setCommandLimit(const std::size_t limit);
     static std::size_t defaultCommandLimit();
 
-    // The total of a copy or move for a caller that has walked the sources
-    // already (the bytes of their regular files): they are not walked again.
-    void setTotal(const File_utils::T_SIZE total);
-
     // Drives the operation: starts the next command when none runs (unless
     // held), polls the running one, walks a little of the trees it measures.
     // Never blocks for long. Returns the state.
@@ -216,6 +212,10 @@ private:
     CTreeWalk m_totalWalk;
     CTreeWalk m_doneWalk;
     long long m_lastMeasure;
+    // Clock of the first update, in milliseconds.
+    long long m_startMs;
+    // Item whose progress m_doneWalk measures.
+    std::size_t m_measured;
     T_PROGRESS m_progress;
 };
 

@@ -142,7 +142,6 @@ void CTransferCheck::startItem()
     if (!m_move && S_ISDIR(info.st_mode) && there != m_existing.end() &&
         there->second.name == name && there->second.isDir)
         merge = File_utils::targetPath(m_destination, name);
-    m_item.walked = true;
     visit(source, name, info, merge);
 }
 
@@ -163,8 +162,6 @@ void CTransferCheck::visit(const std::string& path, const std::string& shown,
         if (fs.fat && size > Check_utils::kFatMaxFile)
             addFinding(shown, Check_utils::T_PROBLEM_TOO_BIG);
         m_item.needed += Check_utils::roundUp(size, fs.blockSize);
-        if (S_ISREG(info.st_mode))
-            m_item.bytes += size;
         return;
     }
     T_FRAME frame;

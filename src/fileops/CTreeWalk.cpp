@@ -52,7 +52,7 @@ template <typename F> void walkAll(const std::string& root, const std::string& r
 }
 } // namespace
 
-CTreeWalk::CTreeWalk() : m_bytes(0), m_entries(0) {}
+CTreeWalk::CTreeWalk() : m_bytes(0), m_entries(0), m_finished(true) {}
 
 CTreeWalk::~CTreeWalk()
 {
@@ -74,20 +74,36 @@ void CTreeWalk::start(const std::vector<std::string>& paths)
     m_pending.assign(paths.rbegin(), paths.rend());
     m_bytes = 0;
     m_entries = 0;
+    m_bytesBefore.clear();
+    m_entriesBefore.clear();
+    m_finished = false;
 }
 
 bool CTreeWalk::step(const unsigned int budgetMs)
 {
     const long long end = nowMs() + budgetMs;
     unsigned int count = 0;
-    while (!isDone())
+    while (!m_finished)
     {
-        // The clock is read every 64 entries only.
-        if ((++count & 63) == 0 && nowMs() >= end)
-            return false;
         std::string path;
-        if (!m_dirs.empty())
+        if (m_dirs.empty())
         {
+            // Between two of the paths given: note the counts so far.
+            m_bytesBefore.push_back(m_bytes);
+            m_entriesBefore.push_back(m_entries);
+            if (m_pending.empty())
+            {
+                m_finished = true;
+                break;
+            }
+            path = m_pending.back();
+            m_pending.pop_back();
+        }
+        else
+        {
+            // The clock is read every 64 entries only.
+            if ((++count & 63) == 0 && nowMs() >= end)
+                return false;
             DIR* dir = static_cast<DIR*>(m_dirs.back());
             struct dirent* item = readdir(dir);
             if (item == NULL)
@@ -100,11 +116,6 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             if (isDots(item->d_name))
                 continue;
             path = join(m_dirPaths.back(), item->d_name);
-        }
-        else
-        {
-            path = m_pending.back();
-            m_pending.pop_back();
         }
         T_ENTRY entry;
         if (!entryOf(path, entry))
@@ -134,7 +145,17 @@ void CTreeWalk::finish()
 
 bool CTreeWalk::isDone() const
 {
-    return m_pending.empty() && m_dirs.empty();
+    return m_finished;
+}
+
+const std::vector<File_utils::T_SIZE>& CTreeWalk::getBytesBefore() const
+{
+    return m_bytesBefore;
+}
+
+const std::vector<File_utils::T_SIZE>& CTreeWalk::getEntriesBefore() const
+{
+    return m_entriesBefore;
 }
 
 File_utils::T_SIZE CTreeWalk::getBytes() const

@@ -45,6 +45,10 @@ public:
     // Bytes of the regular files and number of entries met so far.
     File_utils::T_SIZE getBytes() const;
     File_utils::T_SIZE getEntries() const;
+    // Once done: the bytes and entries counted before each of the paths
+    // given to start, and after the last one (one more value than paths).
+    const std::vector<File_utils::T_SIZE>& getBytesBefore() const;
+    const std::vector<File_utils::T_SIZE>& getEntriesBefore() const;
 
     // The facts of an entry (lstat); false when it does not exist.
     static bool entryOf(const std::string& path, T_ENTRY& entry);
@@ -70,6 +74,9 @@ private:
     std::vector<std::string> m_dirPaths;
     File_utils::T_SIZE m_bytes;
     File_utils::T_SIZE m_entries;
+    std::vector<File_utils::T_SIZE> m_bytesBefore;
+    std::vector<File_utils::T_SIZE> m_entriesBefore;
+    bool m_finished;
 };
 
 #endif

@@ -98,10 +98,6 @@ struct T_ITEM
     // nothing for a move within one file system. A file that it replaces is
     // counted as still taken, so nothing is subtracted for it.
     T_SIZE needed;
-    // Bytes of its regular files, and whether they were all counted (a
-    // move within one file system is not walked).
-    T_SIZE bytes;
-    bool walked;
     // A folder copied or moved into itself or below itself.
     bool intoItself;
     // What FAT cannot hold in this entry (FAT destinations only).

@@ -291,13 +291,13 @@ TEST_F(Transfer, ALittleAtATimeFindsWhatOneGoFinds)
     for (std::size_t i = 0; i < 2; ++i)
     {
         EXPECT_EQ(whole.items[i].needed, stepped.items[i].needed);
-        EXPECT_EQ(whole.items[i].bytes, stepped.items[i].bytes);
         EXPECT_EQ(findingTexts(whole.items[i]), findingTexts(stepped.items[i]));
     }
     EXPECT_EQ((std::vector<std::string>{"deep/f1 (case clash)", "deep/sub/bad|name (bad name)"}),
               findingTexts(stepped.items[0]));
-    // Files of 0 to 149 bytes, and two of one byte.
-    EXPECT_EQ(11177u, stepped.items[0].bytes);
+    // A block for each file but the empty one (151); the 152 names of deep
+    // take 3 blocks, those of sub one.
+    EXPECT_EQ(155 * kCluster, stepped.items[0].needed);
 }
 
 TEST(Check_utils, TheFileSystemOfAFolderAndACaseBlindLookUp)

@@ -1,0 +1,132 @@
+// The program's delete and copy, run through Operation_utils with the window
+// loop as in the program (dummy video driver), against one plain rm -rf and
+// one plain cp -r of the same files in the same run:
+//   - deleting 10,000 selected files;
+//   - copying 200 selected files of 1 MiB.
+// Prints each ratio (program time / plain command time), the median of a
+// few rounds. Run by bench/run_operations_bench.sh from the folder that
+// holds res/.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CResourceManager.h"
+#include "CWindow.h"
+#include "Globals.h"
+#include "Operation_utils.h"
+
+namespace
+{
+// Stands where the main screen stands in the program.
+class CBackground : public CWindow
+{
+public:
+    virtual void render(const bool) const { SDL_FillRect(Globals::g_screen, NULL, 0); }
+    virtual bool isFullScreen() const { return true; }
+};
+
+double seconds(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<std::string> makeFiles(const std::string& dir, const int count, const std::size_t size)
+{
+    mkdir(dir.c_str(), 0755);
+    const std::string content(size, 'x');
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "/file%05d", i);
+        paths.push_back(dir + name);
+        const int fd = open(paths.back().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(size))
+        {
+            fprintf(stderr, "cannot write %s\n", paths.back().c_str());
+            exit(1);
+        }
+        close(fd);
+    }
+    return paths;
+}
+
+double run(const std::string& command)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (system(command.c_str()) != 0)
+    {
+        fprintf(stderr, "failed: %s\n", command.c_str());
+        exit(1);
+    }
+    return seconds(start);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? atoi(argv[1]) : 3;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_VIDEO);
+    Globals::g_screen = SDL_SetVideoMode(320, 240, 16, 0);
+    if (Globals::g_screen == NULL || TTF_Init() == -1 ||
+        CResourceManager::instance()->getFont() == NULL)
+    {
+        fprintf(stderr, "set-up failed (run from the folder that holds res/)\n");
+        return 1;
+    }
+    char pattern[] = "/tmp/operations-bench-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    CBackground background;
+
+    std::vector<double> deleteRatios;
+    std::vector<double> copyRatios;
+    for (int round = 0; round < rounds; ++round)
+    {
+        // Delete: the program's delete of the 10,000 selected files, then
+        // rm -rf of the folder holding 10,000 such files.
+        std::vector<std::string> paths = makeFiles(root + "/del", 10000, 0);
+        auto start = std::chrono::steady_clock::now();
+        Operation_utils::removeFile(paths);
+        const double program = seconds(start);
+        makeFiles(root + "/del", 10000, 0);
+        const double plain = run("rm -rf " + root + "/del/*");
+        deleteRatios.push_back(program / plain);
+        printf("delete 10,000 files: program %.3f s, rm -rf %.3f s, ratio %.2f\n", program, plain,
+               program / plain);
+
+        // Copy: 200 files of 1 MiB into an empty folder, then cp -r of the
+        // same files into another empty folder.
+        paths = makeFiles(root + "/src", 200, 1024 * 1024);
+        mkdir((root + "/dst1").c_str(), 0755);
+        mkdir((root + "/dst2").c_str(), 0755);
+        run("sync");
+        start = std::chrono::steady_clock::now();
+        Operation_utils::copyFile(paths, root + "/dst1");
+        const double programCopy = seconds(start);
+        const double plainCopy = run("cp -r " + root + "/src/* " + root + "/dst2");
+        copyRatios.push_back(programCopy / plainCopy);
+        printf("copy 200 files of 1 MiB: program %.3f s, cp -r %.3f s, ratio %.2f\n", programCopy,
+               plainCopy, programCopy / plainCopy);
+        run("rm -rf " + root + "/src " + root + "/dst1 " + root + "/dst2");
+    }
+    rmdir((root + "/del").c_str());
+    rmdir(root.c_str());
+    printf("median ratio, delete 10,000 selected files / rm -rf: %.2f\n", median(deleteRatios));
+    printf("median ratio, copy 200 files of 1 MiB / cp -r: %.2f\n", median(copyRatios));
+    return 0;
+}

@@ -1,0 +1,201 @@
+// What the user sees of a long operation, frame by frame: the progress
+// window over the main screen, stopping it with B and "Yes", and the
+// "Please wait..." notice of "Disk used" drawn before du runs. The slow
+// commands are stand-ins on PATH that wait for the test at fixed points.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <string>
+#include <vector>
+
+#include "CCommander.h"
+#include "CDialog.h"
+#include "CProgressWindow.h"
+#include "CResourceManager.h"
+#include "FrameHook.h"
+#include "Globals.h"
+#include "Operation_utils.h"
+#include "SDL_utils.h"
+#include "SlowCommand.h"
+#include "TestSupport.h"
+
+using namespace TestSupport;
+
+namespace
+{
+// The progress box: five 15-pixel rows, 280 pixels wide, centred; the bar
+// in the fourth row.
+const int kBoxX = 20;
+const int kBoxY = 80;
+const int kBarX = kBoxX + 10;
+const int kBarY = kBoxY + 2 + 45 + 3;
+const int kBarWidth = 260;
+
+const CWindow* top()
+{
+    return Globals::g_windows.back();
+}
+
+// Pixels of the bar that are filled in.
+int barFill()
+{
+    return countColor(Globals::g_screen, kBarX + 1, kBarY + 4, kBarWidth - 2, 1, barFocused());
+}
+
+// A redraw flips twice; keys queued at the first flip are not read yet at
+// the second.
+bool keysPending()
+{
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+}
+
+bool progressShown()
+{
+    const CProgressWindow* window = dynamic_cast<const CProgressWindow*>(top());
+    return window != NULL && window->isShown();
+}
+
+class OperationUi : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_font = CResourceManager::instance()->getFont();
+        ASSERT_NE(nullptr, m_font);
+        resetKeys();
+    }
+    void TearDown() override
+    {
+        FrameHook::remove();
+        resetKeys();
+    }
+
+    TTF_Font* m_font = nullptr;
+    TempDir m_left;
+    TempDir m_right;
+    TempDir m_tools;
+};
+
+TEST_F(OperationUi, ALongCopyShowsItsProgressAndStopsOnBAndYes)
+{
+    writeFile(m_left / "film", std::string(4 * 16384, 'f'));
+    writeFile(m_right / "other", "kept");
+    SlowCommand slow(m_tools.path(), "cp", SlowCommand::T_MODE_CHUNKS, 4);
+    CCommander commander(m_left.path(), m_right.path());
+
+    // Phases: 0 wait for the box with the first piece; 1 wait for a longer
+    // bar after the second piece; 2 answer "Stop?"; 3 nothing more expected.
+    int phase = 0;
+    int pieces = 0;
+    std::vector<int> fills;
+    bool titleShown = false;
+    bool stopAsked = false;
+    int unexpected = 0;
+    FrameHook::install([&] {
+        if (slow.waitReady(0))
+            ++pieces;
+        if (keysPending())
+            return;
+        if (phase <= 1 && progressShown())
+        {
+            const int fill = barFill();
+            if (phase == 0 && pieces == 1 && fill > 0)
+            {
+                titleShown =
+                    textDrawnAt(kBoxX + 10, kBoxY + 3, m_font, "Copying",
+                                Globals::g_colorTextTitle) &&
+                    textDrawnAt(kBoxX + 10, kBoxY + 19, m_font, "Item 1 of 1",
+                                Globals::g_colorTextNormal) &&
+                    textDrawnAt(kBoxX + 10, kBoxY + 34, m_font, "film", Globals::g_colorTextNormal);
+                fills.push_back(fill);
+                phase = 1;
+                slow.go();
+            }
+            else if (phase == 1 && pieces == 2 && fill > fills[0])
+            {
+                fills.push_back(fill);
+                phase = 2;
+                pushKeyDown(SDLK_LALT);
+            }
+        }
+        else if (dynamic_cast<const CDialog*>(top()) != NULL)
+        {
+            if (phase == 2)
+            {
+                // "Stop?" below the title, "Yes" first and highlighted.
+                const CDialog* dialog = static_cast<const CDialog*>(top());
+                stopAsked = textDrawnAt(dialog->getX() + 10, dialog->getY() + 19, m_font, "Stop?",
+                                        Globals::g_colorTextNormal) &&
+                            textDrawnAt(dialog->getX() + 10, dialog->getY() + 34, m_font, "Yes",
+                                        Globals::g_colorTextNormal) &&
+                            dialog->getHighlightedIndex() == 0;
+                phase = 3;
+                pushKeyDown(SDLK_LCTRL);
+            }
+            else
+            {
+                ++unexpected;
+                pushKeyDown(SDLK_LALT);
+            }
+        }
+    });
+    Operation_utils::copyFile({m_left / "film"}, m_right.path());
+    FrameHook::remove();
+
+    ASSERT_EQ(2u, fills.size()) << "two pictures of the bar";
+    EXPECT_LT(fills[0], fills[1]);
+    EXPECT_TRUE(titleShown);
+    EXPECT_EQ(3, phase);
+    EXPECT_TRUE(stopAsked);
+    EXPECT_EQ(0, unexpected) << "a stop is no failure: no other box";
+    EXPECT_EQ(std::vector<std::string>({"other"}), listDir(m_right.path()));
+    EXPECT_EQ(std::string(4 * 16384, 'f'), readFile(m_left / "film"));
+}
+
+TEST_F(OperationUi, DiskUsedDrawsPleaseWaitBeforeDuRunsAndKeepsItWhileItRuns)
+{
+    writeFile(m_left / "a", "bytes");
+    SlowCommand slow(m_tools.path(), "du", SlowCommand::T_MODE_WAIT);
+    CCommander commander(m_left.path(), m_right.path());
+    SDL_Surface* notice =
+        SDL_utils::renderText(m_font, "Please wait...", Globals::g_colorTextNormal);
+    ASSERT_NE(nullptr, notice);
+    const int x = (320 - notice->w) / 2;
+    const int y = (240 - notice->h) / 2;
+    SDL_FreeSurface(notice);
+
+    bool duStarted = false;
+    bool shownBeforeDu = false;
+    bool shownWhenDuRan = false;
+    int dialogs = 0;
+    FrameHook::install([&] {
+        const bool shows = textDrawnAt(x, y, m_font, "Please wait...", Globals::g_colorTextNormal);
+        if (!duStarted)
+        {
+            if (!slow.waitReady(0))
+            {
+                shownBeforeDu = shownBeforeDu || shows;
+                return;
+            }
+            // du runs and waits: the screen shows the notice, or the
+            // progress box once the measuring has lasted that long.
+            duStarted = true;
+            shownWhenDuRan = shows || progressShown();
+            slow.go();
+        }
+        if (dynamic_cast<const CDialog*>(top()) != NULL && !keysPending())
+        {
+            ++dialogs;
+            pushKeyDown(SDLK_LCTRL);
+        }
+    });
+    Operation_utils::diskUsed({m_left / "a"});
+    FrameHook::remove();
+
+    EXPECT_TRUE(duStarted);
+    EXPECT_TRUE(shownBeforeDu) << "the notice was on the screen before du started";
+    EXPECT_TRUE(shownWhenDuRan) << "redrawn frames keep the notice";
+    EXPECT_EQ(1, dialogs) << "the \"Disk used:\" box";
+}
+} // namespace
