@@ -197,15 +197,18 @@ bool CCommander::openOperationMenu()
         File_utils::diskUsed(paths);
     else if (answer == rename)
     {
-        const std::string& oldName = m_panelSource->getHighlightedItem();
+        // The entry renamed is the one selected, which the title counted:
+        // marking moves the cursor on, so it is often not the highlighted
+        // one. ".." is never selected, so it is never renamed.
+        const std::string& oldPath = paths.front();
+        const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
         // The keyboard stays on the stack while the rename runs, so that its
         // overwrite question is drawn over it.
         CKeyboard keyboard(oldName);
         if (keyboard.execute() != 1 || keyboard.getInputText().empty() ||
             keyboard.getInputText() == oldName)
             return false;
-        File_utils::renameFile(m_panelSource->getHighlightedItemFull(),
-                               joinToSource(keyboard.getInputText()));
+        File_utils::renameFile(oldPath, joinToSource(keyboard.getInputText()));
         return true;
     }
     return answer == copy || answer == move || answer == remove;

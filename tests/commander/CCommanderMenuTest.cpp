@@ -235,32 +235,58 @@ TEST_F(CCommanderMenuTest, DeleteOfTwoIsTheThirdOptionAndCancellingTheQuestionIs
     EXPECT_EQ(std::vector<std::string>({"b"}), listDir(m_left.path()));
 }
 
-TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheHighlightedEntry)
+TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheSelectedEntry)
 {
     const std::vector<SDLKey> backspaceTypeA = {SDLK_LSHIFT, SDLK_LCTRL, SDLK_RETURN};
+    const std::vector<SDLKey> twoBackspacesTypeA = {SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LCTRL,
+                                                    SDLK_RETURN};
+    // The cursor on "note" alone, or "alpha" marked by hand, which moves the
+    // cursor on to "note", or further up to "..".
+    const std::vector<SDLKey> onNote = {SDLK_DOWN, SDLK_DOWN};
+    const std::vector<SDLKey> alphaMarked = {SDLK_DOWN, SDLK_ESCAPE};
+    const std::vector<SDLKey> alphaMarkedOnParent = {SDLK_DOWN, SDLK_ESCAPE, SDLK_UP, SDLK_UP};
     const struct
     {
         const char* what;
-        bool otherSelected; // "alpha" selected by hand, the cursor on "note"
+        std::vector<SDLKey> before;
+        std::string name; // offered on the keyboard
         std::vector<SDLKey> keys;
         std::vector<std::string> after;
         bool reread;
+        int row; // of the cursor afterwards
     } cases[] = {
-        {"new name", false, backspaceTypeA, {"alpha", "nota"}, true},
-        {"new name, another entry selected", true, backspaceTypeA, {"alpha", "nota"}, true},
-        {"cancelled", false, {SDLK_LSHIFT, SDLK_LALT}, {"alpha", "note"}, false},
-        {"unchanged", false, {SDLK_RETURN}, {"alpha", "note"}, false},
+        {"new name", onNote, "note", backspaceTypeA, {"alpha", "nota"}, true, 2},
+        {"marked entry, the cursor on the next one",
+         alphaMarked,
+         "alpha",
+         twoBackspacesTypeA,
+         {"alpa", "note"},
+         true,
+         2},
+        {"marked entry, the cursor on the parent entry",
+         alphaMarkedOnParent,
+         "alpha",
+         twoBackspacesTypeA,
+         {"alpa", "note"},
+         true,
+         0},
+        {"cancelled", onNote, "note", {SDLK_LSHIFT, SDLK_LALT}, {"alpha", "note"}, false, 2},
+        {"unchanged", onNote, "note", {SDLK_RETURN}, {"alpha", "note"}, false, 2},
         // Backspace, then "e" (the fifth key) typed again.
         {"edited back to the same name",
-         false,
+         onNote,
+         "note",
          {SDLK_LSHIFT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_LCTRL, SDLK_RETURN},
          {"alpha", "note"},
-         false},
-        {"emptied",
          false,
+         2},
+        {"emptied",
+         onNote,
+         "note",
          {SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT, SDLK_RETURN},
          {"alpha", "note"},
-         false},
+         false,
+         2},
     };
     for (const auto& c : cases)
     {
@@ -269,28 +295,28 @@ TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheHighlightedEntry)
         writeFile(dir / "alpha");
         writeFile(dir / "note");
         CCommander commander(dir.path(), m_right.path());
-        if (c.otherSelected)
-            pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
-        else
-            pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+        pressAll(commander, c.before);
         // Shown on the first row only if the panel is read again.
         writeFile(dir / "0new");
         FrameScript script({{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kKeyboard, c.keys}});
         EXPECT_TRUE(press(commander, SDLK_SPACE));
         EXPECT_TRUE(script.finished());
         ASSERT_EQ(2u, script.getNbSeen());
-        EXPECT_EQ("note", script.seen(1).text);
+        EXPECT_TRUE(dialogShown(script.seen(0).picture, "1 selected:", {}, kOneSelectedLeft, 0,
+                                rowY(c.row)));
+        EXPECT_EQ(c.name, script.seen(1).text);
         EXPECT_EQ(2u, script.seen(1).depth);
 
         std::vector<std::string> expected = c.after;
         expected.insert(expected.begin(), "0new");
         EXPECT_EQ(expected, listDir(dir.path()));
         commander.render(true);
-        EXPECT_EQ(2, cursorRow(kLeft));
+        EXPECT_EQ(c.row, cursorRow(kLeft));
         if (c.reread)
         {
             EXPECT_TRUE(shows(kLeft, 1, "0new"));
-            EXPECT_TRUE(shows(kLeft, 3, "nota"));
+            EXPECT_TRUE(shows(kLeft, 2, c.after[0]));
+            EXPECT_TRUE(shows(kLeft, 3, c.after[1]));
         }
         else
         {
