@@ -23,7 +23,9 @@ const File_utils::T_SIZE kViewLimit = 16777216;
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
     : CWindow(), m_panelLeft(pathLeft, 1), m_panelRight(pathRight, 162),
       m_panelSource(&m_panelLeft), m_panelTarget(&m_panelRight),
-      m_background(CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND))
+      m_background(
+          CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND)),
+      m_markStuck(false)
 {
 }
 
@@ -67,7 +69,7 @@ bool CCommander::keyPress(const SDL_Event& event)
         m_panelTarget = &m_panelLeft;
         return true;
     case SDLK_ESCAPE:
-        return m_panelSource->addToSelectList(true);
+        return markAndStep();
     case SDLK_RETURN:
         // A directory is shown in the other panel; for a file or "..",
         // the other panel shows this panel's directory.
@@ -106,10 +108,20 @@ bool CCommander::keyHold()
     case SDLK_BACKSPACE:
         return tick(keys[SDLK_BACKSPACE]) && m_panelSource->moveCursorDown(kPageStep);
     case SDLK_ESCAPE:
-        return tick(keys[SDLK_ESCAPE]) && m_panelSource->addToSelectList(true);
+        // Held on the last entry, the mark is toggled once, not on every
+        // repeat: a repeat that cannot move on leaves it as it is.
+        return tick(keys[SDLK_ESCAPE]) && !m_markStuck && markAndStep();
     default:
         return false;
     }
+}
+
+bool CCommander::markAndStep()
+{
+    const unsigned int before = m_panelSource->getHighlightedIndex();
+    const bool changed = m_panelSource->addToSelectList(true);
+    m_markStuck = m_panelSource->getHighlightedIndex() == before;
+    return changed;
 }
 
 bool CCommander::operationOnSelection()
