@@ -281,15 +281,26 @@ void CCommander::openFileMenu()
     const std::string path = m_panelSource->getHighlightedItemFull();
     if (answer == 1)
     {
-        if (File_utils::getFileSize(path) <= kViewLimit)
-        {
-            CViewer viewer(path);
-            viewer.execute();
-        }
+        // The viewer reads only regular files and stops one byte past the
+        // limit, so a pipe, a device or an endless file under /proc is
+        // refused instead of blocking or filling the memory.
+        const char* refusal = NULL;
+        if (File_utils::getFileSize(path) > kViewLimit)
+            refusal = "File is too big!";
         else
         {
+            CViewer viewer(path);
+            if (viewer.getReadResult() == CViewer::T_READ_TOO_BIG)
+                refusal = "File is too big!";
+            else if (viewer.getReadResult() == CViewer::T_READ_NOT_REGULAR)
+                refusal = "File cannot be viewed!";
+            else
+                viewer.execute();
+        }
+        if (refusal != NULL)
+        {
             CDialog message("Error:", 0, 0);
-            message.addLabel("File is too big!");
+            message.addLabel(refusal);
             message.addOption("OK");
             message.init();
             message.execute();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -619,6 +620,50 @@ TEST_F(CCommanderMenuTest, ViewOpensFilesUpTo16MiBAndRefusesLargerOnes)
             ASSERT_EQ(0, stat(big.c_str(), &info));
             EXPECT_EQ(c.size, static_cast<long long>(info.st_size));
         }
+    }
+}
+TEST_F(CCommanderMenuTest, ViewRefusesWhatIsNotARegularFile)
+{
+    // Each of these reports the size 0 in the listing. A pipe would block
+    // the viewer for good and a link to an endless device fill the memory:
+    // the alarm ends a test that hangs.
+    const struct
+    {
+        const char* what;
+        const char* make;
+    } cases[] = {
+        {"named pipe", "mkfifo"},
+        {"link to an endless device", "ln -s /dev/zero"},
+        {"character device", "ln -s /dev/null"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "a");
+        const std::string special = dir / "special";
+        ASSERT_EQ(0, system((std::string(c.make) + " '" + special + "'").c_str()));
+        CCommander commander(dir.path(), m_right.path());
+        pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
+        FrameScript script({{kDialog, {SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
+        // SDL catches the alarm signal: its default action ends the test.
+        void (*const handler)(int) = signal(SIGALRM, SIG_DFL);
+        alarm(30);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        testing::internal::GetCapturedStderr();
+        alarm(0);
+        signal(SIGALRM, handler);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ(2u, script.seen(1).depth);
+        EXPECT_TRUE(dialogShown(script.seen(1).picture, "Error:", {"File cannot be viewed!"},
+                                {"OK"}, 0, 0));
+        // Back on the main screen as it was.
+        commander.render(true);
+        EXPECT_EQ(2, cursorRow(kLeft));
+        EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
+        EXPECT_TRUE(shows(kLeft, 2, "special"));
     }
 }
 } // namespace
