@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "CDialog.h"
@@ -17,7 +18,19 @@ namespace
 // Cursor steps of the page keys.
 const unsigned char kPageStep = 13;
 // Largest file the viewer opens: 16 MiB.
-const File_utils::T_SIZE kViewLimit = 16777216;
+const File_utils::T_SIZE kViewLimit = CViewer::kMaxFileSize;
+
+// True when both paths name the same directory, also through different
+// spellings (a link to it, a doubled slash).
+bool sameDirectory(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat infoA;
+    struct stat infoB;
+    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
 } // namespace
 
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
@@ -85,7 +98,13 @@ bool CCommander::keyPress(const SDL_Event& event)
         return m_panelSource->goToParentDir();
     case SDLK_LSHIFT:
         if (openSystemMenu())
+        {
+            // A new directory: the other panel is read again too when it
+            // shows the same directory.
             m_panelSource->refresh();
+            if (sameDirectory(m_panelSource->getCurrentPath(), m_panelTarget->getCurrentPath()))
+                m_panelTarget->refresh();
+        }
         return true;
     case SDLK_SPACE:
         return operationOnSelection();

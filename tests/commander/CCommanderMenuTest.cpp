@@ -474,28 +474,45 @@ TEST_F(CCommanderMenuTest, SelectAllSkipsTheParentEntryAndSelectNoneClears)
     EXPECT_EQ(2, cursorRow(kLeft));
 }
 
-TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread)
+TEST_F(CCommanderMenuTest, NewDirectoryRereadsEveryPanelShowingTheDirectory)
 {
+    enum T_RIGHT
+    {
+        SAME,     // the right panel shows the same directory
+        LINK,     // the same directory through a link
+        ELSEWHERE // another directory, with a file marked
+    };
     const struct
     {
         const char* what;
         std::vector<SDLKey> keys;
         bool made;
+        T_RIGHT right;
     } cases[] = {
-        {"typed", {SDLK_LCTRL, SDLK_RETURN}, true}, // the cursor starts on "a"
-        {"cancelled", {SDLK_LCTRL, SDLK_LALT}, false},
-        {"accepted empty", {SDLK_RETURN}, false},
+        {"typed", {SDLK_LCTRL, SDLK_RETURN}, true, SAME}, // the cursor starts on "a"
+        {"typed, the other panel through a link", {SDLK_LCTRL, SDLK_RETURN}, true, LINK},
+        {"typed, the other panel elsewhere", {SDLK_LCTRL, SDLK_RETURN}, true, ELSEWHERE},
+        {"cancelled", {SDLK_LCTRL, SDLK_LALT}, false, SAME},
+        {"accepted empty", {SDLK_RETURN}, false, SAME},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        // Both panels show the same directory, one level below the temporary one.
+        // The focused panel shows a directory one level below the temporary one.
         const std::string work = dir / "work";
         makeDir(work);
         writeFile(work + "/zz");
-        CCommander commander(work, work);
+        makeDir(dir / "other");
+        writeFile(dir / "other/zz");
+        ASSERT_EQ(0, symlink(work.c_str(), (dir / "link").c_str()));
+        const std::string right = c.right == SAME   ? work
+                                  : c.right == LINK ? dir / "link"
+                                                    : dir / "other";
+        CCommander commander(work, right);
+        pressAll(commander, {SDLK_RIGHT, SDLK_DOWN, SDLK_ESCAPE, SDLK_LEFT});
         writeFile(work + "/0new");
+        writeFile(dir / "other/0new");
         FrameScript script({{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kKeyboard, c.keys}});
         EXPECT_TRUE(press(commander, SDLK_LSHIFT));
         EXPECT_TRUE(script.finished());
@@ -505,7 +522,7 @@ TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread
         EXPECT_EQ(c.made ? std::vector<std::string>({"0new", "a", "zz"})
                          : std::vector<std::string>({"0new", "zz"}),
                   listDir(work));
-        EXPECT_EQ(std::vector<std::string>({"work"}), listDir(dir.path()));
+        EXPECT_EQ(std::vector<std::string>({"link", "other", "work"}), listDir(dir.path()));
         commander.render(true);
         if (c.made)
         {
@@ -516,7 +533,18 @@ TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread
         {
             EXPECT_TRUE(shows(kLeft, 1, "zz"));
         }
-        EXPECT_TRUE(shows(kRight, 1, "zz"));
+        if (c.made && c.right != ELSEWHERE)
+        {
+            // Read again: the new directory shows, the mark is gone.
+            EXPECT_TRUE(showsDir(kRight, 1, "a"));
+            EXPECT_TRUE(shows(kRight, 2, "0new"));
+            EXPECT_TRUE(shows(kRight, 3, "zz"));
+        }
+        else
+        {
+            // Not read again: as before, with its mark.
+            EXPECT_TRUE(showsSelected(kRight, 1, "zz"));
+        }
     }
 }
 
