@@ -22,7 +22,7 @@ class CViewer : public CWindow
 {
 public:
     // Largest file the viewer reads, in bytes: 16 MiB.
-    static const std::size_t kMaxFileSize = 16777216;
+    static constexpr std::size_t kMaxFileSize = 16777216;
 
     // What became of reading the file.
     enum T_READ
@@ -86,7 +86,8 @@ private:
     bool moveRight();
 
     // Reads the file into m_text and indexes its entries; false when it
-    // cannot be opened or read.
+    // cannot be opened or read, is not a regular file or is too big
+    // (m_readResult tells which).
     bool readFile();
     // Position and length of an entry.
     T_LINE lineAt(const std::size_t index) const;

@@ -318,8 +318,11 @@ TEST_F(ViewerTest, ReadsAtMostOneBytePastTheLimit)
         EXPECT_EQ(c.result == CViewer::T_READ_OK ? 1u : 0u, viewer.getNbLines());
         if (before >= 0)
         {
-            // A little for reading /proc/self/io itself.
-            EXPECT_LE(read, static_cast<long long>(CViewer::kMaxFileSize) + 1 + 65536);
+            // Room for what else the process reads meanwhile (/proc/self/io
+            // itself, the sanitizer's look at the memory maps), far below the
+            // 48 MiB more that reading the largest file to its end would take.
+            const long long kOther = 4 << 20;
+            EXPECT_LE(read, static_cast<long long>(CViewer::kMaxFileSize) + 1 + kOther);
         }
     }
 }
