@@ -669,8 +669,8 @@ TEST_F(CCommanderMenuTest, ViewRefusesWhatIsNotARegularFile)
         SCOPED_TRACE(c.what);
         TempDir dir;
         writeFile(dir / "a");
-        const std::string special = dir / "special";
-        ASSERT_EQ(0, system((std::string(c.make) + " '" + special + "'").c_str()));
+        const std::string node = dir / "node";
+        ASSERT_EQ(0, system((std::string(c.make) + " '" + node + "'").c_str()));
         CCommander commander(dir.path(), m_right.path());
         pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
         FrameScript script({{kDialog, {SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
@@ -691,7 +691,7 @@ TEST_F(CCommanderMenuTest, ViewRefusesWhatIsNotARegularFile)
         commander.render(true);
         EXPECT_EQ(2, cursorRow(kLeft));
         EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
-        EXPECT_TRUE(shows(kLeft, 2, "special"));
+        EXPECT_TRUE(shows(kLeft, 2, "node"));
     }
 }
 } // namespace

@@ -138,23 +138,23 @@ TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
     {
         const char* name;
         int row;
-    } specials[] = {{"pipe", 2}, {"zero", 3}};
+    } nodes[] = {{"pipe", 2}, {"zero", 3}};
     tap("Down");
-    for (const auto& special : specials)
+    for (const auto& node : nodes)
     {
-        SCOPED_TRACE(special.name);
+        SCOPED_TRACE(node.name);
         tap("Down");
-        ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return barOn(shot, special.row); }));
+        ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return barOn(shot, node.row); }));
         tap("Control_L");
         ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
-            return showsDialog(shot, std::string(special.name) + ":", menu, 17 + 15 * special.row);
+            return showsDialog(shot, std::string(node.name) + ":", menu, 17 + 15 * node.row);
         }));
         tap("Control_L");
         ASSERT_TRUE(waitFor(
             [&](const Screenshot& shot) { return showsDialog(shot, "Error:", message, 0); }));
         tap("Control_L");
         ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
-            return barOn(shot, special.row) && nameOn(shot, special.row, special.name, kTextNormal);
+            return barOn(shot, node.row) && nameOn(shot, node.row, node.name, kTextNormal);
         }));
     }
     // Still working: the text file opens in the viewer and B closes it.

@@ -254,7 +254,7 @@ long long bytesRead()
 
 // A pipe blocks its reader until a writer comes, a device may never end:
 // only regular files are read, without waiting, and nothing is kept.
-TEST_F(ViewerTest, SpecialFilesAreNotRead)
+TEST_F(ViewerTest, PipesAndDevicesAreNotRead)
 {
     CResourceManager::instance();
     const std::string fifo = m_dir / "fifo";
