@@ -232,7 +232,7 @@ bool CCommander::openOperationMenu()
         // marking moves the cursor on, so it is often not the highlighted
         // one. ".." is never selected, so it is never renamed.
         const std::string& oldPath = paths.front();
-        const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
+        const std::string oldName = File_utils::baseName(oldPath);
         // The keyboard stays on the stack while the rename runs, so that its
         // overwrite question is drawn over it.
         CKeyboard keyboard(oldName);

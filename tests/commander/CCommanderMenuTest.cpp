@@ -208,6 +208,21 @@ TEST_F(CCommanderMenuTest, DeleteAsksBesideTheMenuAndNoReturnsToIt)
     EXPECT_TRUE(shows(kLeft, 2, "c"));
 }
 
+TEST_F(CCommanderMenuTest, ALinkToNothingIsShownAndCanBeDeleted)
+{
+    writeFile(m_left / "a");
+    ASSERT_EQ(0, symlink((m_left / "nowhere").c_str(), (m_left / "gone").c_str()));
+    CCommander commander(m_left.path(), m_right.path());
+    commander.render(true);
+    EXPECT_TRUE(shows(kLeft, 2, "gone"));
+    pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+    FrameScript script(
+        {{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(std::vector<std::string>({"a"}), listDir(m_left.path()));
+}
+
 TEST_F(CCommanderMenuTest, DeleteOfTwoIsTheThirdOptionAndCancellingTheQuestionIsNo)
 {
     makeDir(m_left / "dir");
