@@ -64,7 +64,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     int outPipe[2] = {-1, -1};
     if (pipe2(errPipe, O_CLOEXEC) != 0 || (captureOutput && pipe2(outPipe, O_CLOEXEC) != 0))
     {
-        std::cerr << "CCommandJob::start: Error pipe " << strerror(errno) << std::endl;
+        m_errorText = std::string("CCommandJob::start: Error pipe ") + strerror(errno) + "\n";
+        std::cerr << m_errorText << std::flush;
         closeFd(errPipe[0]);
         closeFd(errPipe[1]);
         m_status = W_EXITCODE(127, 0);
@@ -73,7 +74,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     const pid_t pid = fork();
     if (pid < 0)
     {
-        std::cerr << "CCommandJob::start: Error fork " << strerror(errno) << std::endl;
+        m_errorText = std::string("CCommandJob::start: Error fork ") + strerror(errno) + "\n";
+        std::cerr << m_errorText << std::flush;
         closeFd(errPipe[0]);
         closeFd(errPipe[1]);
         closeFd(outPipe[0]);
