@@ -238,6 +238,28 @@ void CCommandJob::wait()
     }
 }
 
+bool CCommandJob::waitForActivity(const int timeoutMs)
+{
+    struct pollfd fds[2];
+    nfds_t n = 0;
+    if (m_running && m_errFd >= 0)
+    {
+        fds[n].fd = m_errFd;
+        fds[n].events = POLLIN;
+        ++n;
+    }
+    if (m_running && m_outFd >= 0)
+    {
+        fds[n].fd = m_outFd;
+        fds[n].events = POLLIN;
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    ::poll(fds, n, timeoutMs);
+    return true;
+}
+
 void CCommandJob::stop()
 {
     if (!m_running || m_stopped)

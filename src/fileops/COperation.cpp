@@ -258,6 +258,11 @@ COperation::T_STATE COperation::update()
     return m_state;
 }
 
+bool COperation::waitForCommand(const int timeoutMs)
+{
+    return m_state == T_STATE_RUNNING && m_job.waitForActivity(timeoutMs);
+}
+
 std::string COperation::targetOf(const std::size_t index) const
 {
     if (m_kind == T_KIND_RENAME)
