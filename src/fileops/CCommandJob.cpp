@@ -64,7 +64,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     int outPipe[2] = {-1, -1};
     if (pipe2(errPipe, O_CLOEXEC) != 0 || (captureOutput && pipe2(outPipe, O_CLOEXEC) != 0))
     {
-        std::cerr << "CCommandJob::start: Error pipe " << strerror(errno) << std::endl;
+        m_errorText = std::string("CCommandJob::start: Error pipe ") + strerror(errno) + "\n";
+        std::cerr << m_errorText << std::flush;
         closeFd(errPipe[0]);
         closeFd(errPipe[1]);
         m_status = W_EXITCODE(127, 0);
@@ -73,7 +74,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     const pid_t pid = fork();
     if (pid < 0)
     {
-        std::cerr << "CCommandJob::start: Error fork " << strerror(errno) << std::endl;
+        m_errorText = std::string("CCommandJob::start: Error fork ") + strerror(errno) + "\n";
+        std::cerr << m_errorText << std::flush;
         closeFd(errPipe[0]);
         closeFd(errPipe[1]);
         closeFd(outPipe[0]);
@@ -234,6 +236,28 @@ void CCommandJob::wait()
             ::poll(NULL, 0, 10);
         }
     }
+}
+
+bool CCommandJob::waitForActivity(const int timeoutMs)
+{
+    struct pollfd fds[2];
+    nfds_t n = 0;
+    if (m_running && m_errFd >= 0)
+    {
+        fds[n].fd = m_errFd;
+        fds[n].events = POLLIN;
+        ++n;
+    }
+    if (m_running && m_outFd >= 0)
+    {
+        fds[n].fd = m_outFd;
+        fds[n].events = POLLIN;
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    ::poll(fds, n, timeoutMs);
+    return true;
 }
 
 void CCommandJob::stop()

@@ -36,6 +36,11 @@ public:
     // pipes). For callers without a window loop.
     void wait();
 
+    // Sleeps until the command writes something or ends, for at most
+    // timeoutMs milliseconds; false when there is nothing to wait on (no
+    // command, or its pipes are closed already) and it returned at once.
+    bool waitForActivity(const int timeoutMs);
+
     // Asks the command to end: SIGTERM to its process group now, SIGKILL to
     // the group when it is still there after a short grace (driven by poll()).
     // Nothing happens when no command runs.

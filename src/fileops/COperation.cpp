@@ -258,6 +258,11 @@ COperation::T_STATE COperation::update()
     return m_state;
 }
 
+bool COperation::waitForCommand(const int timeoutMs)
+{
+    return m_state == T_STATE_RUNNING && m_job.waitForActivity(timeoutMs);
+}
+
 std::string COperation::targetOf(const std::size_t index) const
 {
     if (m_kind == T_KIND_RENAME)
@@ -338,8 +343,10 @@ bool COperation::startNext()
     m_progress.item = first + 1;
     m_progress.name = File_utils::baseName(m_paths[first]);
     ++m_nbCommands;
-    m_job.start(line, m_kind == T_KIND_DISK_USED);
     m_lastMeasure = 0;
+    // A command that cannot even start failed at once.
+    if (!m_job.start(line, m_kind == T_KIND_DISK_USED))
+        finishCommand();
     return true;
 }
 
@@ -470,10 +477,15 @@ void COperation::finishCommand()
         if (!line.empty())
             m_errorLines.push_back(line);
     }
-    if (m_job.getSignal() != 0 && m_errorLines.size() < kKeptErrorLines)
+    // A command that said nothing is described by how it ended.
+    if ((m_job.getSignal() != 0 || m_job.getErrorText().empty()) &&
+        m_errorLines.size() < kKeptErrorLines)
     {
         std::ostringstream text;
-        text << "ended by signal " << m_job.getSignal();
+        if (m_job.getSignal() != 0)
+            text << "ended by signal " << m_job.getSignal();
+        else
+            text << "exit status " << m_job.getExitStatus();
         m_errorLines.push_back(text.str());
     }
 }

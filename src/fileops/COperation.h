@@ -123,6 +123,12 @@ public:
     T_STATE update();
     T_STATE getState() const;
 
+    // Sleeps until the running command writes something or ends, for at
+    // most timeoutMs milliseconds, so that the owner can use the rest of a
+    // frame to start the next command at once; false when there is nothing
+    // to wait on.
+    bool waitForCommand(const int timeoutMs);
+
     // In T_STATE_QUESTION: the name of the item whose overwrite question must
     // be asked now, and the answer, which ends the question.
     const std::string& getQuestionName() const;

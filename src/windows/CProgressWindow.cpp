@@ -13,6 +13,9 @@ namespace
 const Uint32 kShowAfterMs = 300;
 // Longest time between two drawings while the window shows.
 const Uint32 kRedrawEveryMs = 200;
+// Part of a frame spent waiting on the running command, so that the next
+// command starts as soon as one ends rather than at the next frame.
+const Uint32 kWaitInFrameMs = 20;
 
 // Layout: a box of five 15-pixel rows (title band, item number, name, bar,
 // amounts) in a 2-pixel frame, centred on the screen.
@@ -181,11 +184,19 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
 
 bool CProgressWindow::update()
 {
-    const COperation::T_STATE state = m_operation.update();
-    if (state != COperation::T_STATE_RUNNING)
+    const Uint32 until = SDL_GetTicks() + kWaitInFrameMs;
+    COperation::T_STATE state = m_operation.update();
+    for (;;)
     {
-        m_retVal = state == COperation::T_STATE_DONE ? kResultDone : kResultQuestion;
-        return false;
+        if (state != COperation::T_STATE_RUNNING)
+        {
+            m_retVal = state == COperation::T_STATE_DONE ? kResultDone : kResultQuestion;
+            return false;
+        }
+        const Uint32 now = SDL_GetTicks();
+        if (now >= until || !m_operation.waitForCommand(static_cast<int>(until - now)))
+            break;
+        state = m_operation.update();
     }
     const Uint32 now = SDL_GetTicks();
     if (!m_shown)

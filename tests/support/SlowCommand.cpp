@@ -1,16 +1,28 @@
 #include "SlowCommand.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "File_utils.h"
-#include "TestSupport.h"
-
 namespace
 {
+void replaceAll(std::string& text, const std::string& search, const std::string& replacement)
+{
+    for (std::string::size_type at = text.find(search); at != std::string::npos;
+         at = text.find(search, at + replacement.size()))
+        text.replace(at, search.size(), replacement);
+}
+
+// The path as one word for the shell, in single quotes.
+std::string quoted(std::string path)
+{
+    replaceAll(path, "'", "'\\''");
+    return "'" + path + "'";
+}
+
 // The real command of that name on the PATH the test started with.
 std::string realCommand(const std::string& name)
 {
@@ -78,14 +90,20 @@ SlowCommand::SlowCommand(const std::string& dir, const std::string& command, con
     std::string script = std::string(kPrologue) + (mode == T_MODE_CUT      ? kCut
                                                    : mode == T_MODE_CHUNKS ? kChunks
                                                                            : kWait);
-    File_utils::replaceAll(script, "@GO@", File_utils::shellEscape(m_go));
-    File_utils::replaceAll(script, "@READY@", File_utils::shellEscape(m_ready));
-    File_utils::replaceAll(script, "@CP@", realCommand("cp"));
-    File_utils::replaceAll(script, "@REAL@", realCommand(command));
-    File_utils::replaceAll(script, "@N@", std::to_string(nbChunks));
-    TestSupport::makeDir(dir + "/bin");
-    TestSupport::writeFile(dir + "/bin/" + command, script);
-    chmod((dir + "/bin/" + command).c_str(), 0755);
+    replaceAll(script, "@GO@", quoted(m_go));
+    replaceAll(script, "@READY@", quoted(m_ready));
+    replaceAll(script, "@CP@", quoted(realCommand("cp")));
+    replaceAll(script, "@REAL@", quoted(realCommand(command)));
+    replaceAll(script, "@N@", std::to_string(nbChunks));
+    mkdir((dir + "/bin").c_str(), 0755);
+    const std::string file = dir + "/bin/" + command;
+    FILE* out = fopen(file.c_str(), "w");
+    if (out != NULL)
+    {
+        fputs(script.c_str(), out);
+        fclose(out);
+    }
+    chmod(file.c_str(), 0755);
     setenv("PATH", (dir + "/bin:" + m_oldPath).c_str(), 1);
     // Held open for reading and writing: the script's "ready" never waits
     // for the test, and the test never sees the end of the stream.

@@ -1,0 +1,176 @@
+// Long operations on the simulated device: a copy slowed by a stand-in cp
+// shows its progress and stops on B and "Yes"; a copy onto a card too full
+// for it says "Error:" and leaves no cut copy.
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "SlowCommand.h"
+
+using namespace E2e;
+
+namespace
+{
+const int kLeftX = 1;
+const int kRightX = 162;
+
+// The progress box: 280 pixels wide, five rows, centred; the bar in the
+// fourth row.
+const int kBoxX = 20;
+const int kBoxY = 80;
+const int kBarX = kBoxX + 10;
+const int kBarY = kBoxY + 2 + 45 + 3;
+
+bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
+{
+    return shot.showsText(panelX + 16, 19 + 15 * row, name, color);
+}
+
+int barFill(const Screenshot& shot)
+{
+    return shot.count(kBarX + 1, kBarY + 4, 258, 1, kBarFocus);
+}
+
+bool progressShows(const Screenshot& shot, const std::string& verb, const std::string& name)
+{
+    return shot.showsText(kBoxX + 10, kBoxY + 3, verb, kTextTitle) &&
+           shot.showsText(kBoxX + 10, kBoxY + 34, name, kTextNormal);
+}
+
+std::string read(const std::string& path)
+{
+    std::string text;
+    FILE* file = fopen(path.c_str(), "r");
+    if (file == NULL)
+        return "<missing>";
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+bool exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+off_t sizeOf(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Left: ".." dest film. Shows dest in the right panel and puts the cursor
+// on film, then copies it there with X and "Copy >".
+void copyFilmIntoDest()
+{
+    ASSERT_TRUE(
+        waitFor([](const Screenshot& shot) { return nameOn(shot, kLeftX, 1, "dest", kTextDir); }));
+    tap("Down");
+    tap("Return");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return shot.showsText(kRightX, 3, "/boot/local/dest", kTextTitle);
+    }));
+    tap("Down");
+    tap("space");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return showsDialog(
+            shot, "1 selected:", {"Copy >", "Move >", "Rename", "Delete", "Disk used"}, 17 + 30);
+    }));
+    tap("Control_L");
+}
+} // namespace
+
+TEST(LongOperations, ASlowCopyShowsItsProgressAndStopsOnBAndYes)
+{
+    resetCard();
+    shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
+    const std::string film = read("/boot/local/film");
+    char pattern[] = "/tmp/e2e-slow-XXXXXX";
+    const std::string tools = mkdtemp(pattern);
+    // First on the program's PATH until the end of the test.
+    SlowCommand slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4);
+
+    Program program;
+    copyFilmIntoDest();
+    // The first quarter is written: the box shows with part of the bar.
+    ASSERT_TRUE(slow.waitReady());
+    int first = 0;
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+        first = barFill(shot);
+        if (!progressShows(shot, "Copying", "film") || first == 0)
+            return false;
+        return shot.showsText(kBoxX + 10, kBoxY + 19, "Item 1 of 1", kTextNormal);
+    }));
+    slow.go();
+    ASSERT_TRUE(slow.waitReady());
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+        if (!progressShows(shot, "Copying", "film") || barFill(shot) <= first)
+            return false;
+        return true;
+    }));
+
+    // B asks; "Yes" stops: the half-made copy goes, the source stays.
+    tap("Alt_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return showsDialog(shot, "Question:", {"Stop?", "Yes", "No"}, 0);
+    }));
+    tap("Control_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return !progressShows(shot, "Copying", "film") &&
+               nameOn(shot, kLeftX, 2, "film", kTextNormal) &&
+               shot.showsText(kRightX, 3, "/boot/local/dest", kTextTitle);
+    }));
+    EXPECT_FALSE(exists("/boot/local/dest/film"));
+    EXPECT_TRUE(film == read("/boot/local/film"));
+    EXPECT_TRUE(program.running());
+    shell("rm -rf " + tools);
+}
+
+TEST(LongOperations, ACopyOntoAFullCardSaysErrorAndLeavesNothingCut)
+{
+    resetCard();
+    // A 3 MiB film over an old one, with about 1 MiB left on the card.
+    shell("mkdir -p /boot/local/dest && head -c 3145728 /dev/zero > /boot/local/film && "
+          "echo old > /boot/local/dest/film && "
+          "head -c $(( ($(stat -f -c %a /boot) - 256) * $(stat -f -c %S /boot) )) /dev/zero "
+          "> /boot/filler; true");
+    Program program;
+    copyFilmIntoDest();
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return showsDialog(
+            shot, "Question:", {"Overwrite film?", "Yes", "Yes to all", "No", "Cancel"}, 0);
+    }));
+    tap("Control_L");
+
+    // The box: the count, cp's own words, and that the cut copy is gone.
+    std::string words;
+    Box box = {0, 0, 0, 0};
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+        const std::string stderrText = program.standardError();
+        const std::string::size_type at = stderrText.find("cp: ");
+        if (at == std::string::npos)
+            return false;
+        words = stderrText.substr(at, stderrText.find('\n', at) - at);
+        box = dialogBox("Error:", {"1 of 1 items failed", words, "Cut copies were removed.", "OK"},
+                        0);
+        return shot.showsText(box.x + 10, box.y + 3, "Error:", kTextTitle) &&
+               shot.showsText(box.x + 10, box.y + 19, "1 of 1 items failed", kTextNormal) &&
+               shot.showsText(box.x + 10, box.y + 49, "Cut copies were removed.", kTextNormal);
+    }));
+    EXPECT_NE(std::string::npos, words.find("No space left on device")) << words;
+    EXPECT_FALSE(exists("/boot/local/dest/film")) << "no 1 MiB piece under the full name";
+    EXPECT_EQ(3145728, sizeOf("/boot/local/film"));
+    tap("Control_L");
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+        return !shot.showsText(box.x + 10, box.y + 3, "Error:", kTextTitle);
+    }));
+    shell("rm -f /boot/filler");
+}
