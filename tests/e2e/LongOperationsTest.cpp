@@ -1,6 +1,6 @@
 // Long operations on the simulated device: a copy slowed by a stand-in cp
-// shows its progress and stops on B and "Yes"; a copy onto a card too full
-// for it says "Error:" and leaves no cut copy.
+// shows its progress and stops on B and "Yes"; a copy that runs out of space
+// on the card says "Error:" and leaves no cut copy.
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -134,20 +134,22 @@ TEST(LongOperations, ASlowCopyShowsItsProgressAndStopsOnBAndYes)
     shell("rm -rf " + tools);
 }
 
-TEST(LongOperations, ACopyOntoAFullCardSaysErrorAndLeavesNothingCut)
+TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
 {
     resetCard();
-    // A 3 MiB film over an old one, with about 1 MiB left on the card.
+    // A 3 MiB film over an old one. The checks before the copy find room for
+    // it; while the overwrite question is open, another program fills the
+    // card up to about 1 MiB, so the copy itself runs out of space.
     shell("mkdir -p /boot/local/dest && head -c 3145728 /dev/zero > /boot/local/film && "
-          "echo old > /boot/local/dest/film && "
-          "head -c $(( ($(stat -f -c %a /boot) - 256) * $(stat -f -c %S /boot) )) /dev/zero "
-          "> /boot/filler; true");
+          "echo old > /boot/local/dest/film");
     Program program;
     copyFilmIntoDest();
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
         return showsDialog(
             shot, "Question:", {"Overwrite film?", "Yes", "Yes to all", "No", "Cancel"}, 0);
     }));
+    shell("head -c $(( ($(stat -f -c %a /boot) - 256) * $(stat -f -c %S /boot) )) /dev/zero "
+          "> /boot/filler; true");
     tap("Control_L");
 
     // The box: the count, cp's own words, and that the cut copy is gone.
