@@ -1,5 +1,6 @@
 #include "CResourceManager.h"
 
+#include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -35,6 +36,8 @@ TTF_Font* CResourceManager::getFont() const
 
 void CResourceManager::sdlCleanup()
 {
+    // Kept texts are rendered with the font and go before it.
+    CTextCache::instance()->clear();
     for (int i = 0; i < T_SURFACE_NB; ++i)
     {
         if (m_surfaces[i] != NULL)

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "File_utils.h"
 #include "Globals.h"
 #include "SDL_utils.h"
@@ -233,7 +234,9 @@ void CPanel::render(const bool focus) const
                                 focus ? m_cursorFocused : m_cursorUnfocused, screen);
 
     // Current path; a long one shows its end.
-    SDL_Surface* image = SDL_utils::renderText(m_font, m_currentPath, Globals::g_colorTextTitle);
+    CTextCache* texts = CTextCache::instance();
+    SDL_Surface* image =
+        texts->get(m_font, m_currentPath, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
     if (image != NULL)
     {
         if (image->w > kPathWidth)
@@ -244,7 +247,6 @@ void CPanel::render(const bool focus) const
         }
         else
             SDL_utils::applySurface(m_x, 3, image, screen);
-        SDL_FreeSurface(image);
     }
 
     // Rows: icon, then the name; a long name shows its beginning.
@@ -259,13 +261,12 @@ void CPanel::render(const bool focus) const
         const SDL_Color& color = m_selectList.count(index) ? Globals::g_colorTextSelected
                                  : isDir                   ? Globals::g_colorTextDir
                                                            : Globals::g_colorTextNormal;
-        image = SDL_utils::renderText(m_font, entry.m_name, color);
+        image = texts->get(m_font, entry.m_name, color, CTextCache::T_SHOW_START, kNameWidth);
         if (image == NULL)
             continue;
         SDL_Rect clip = {0, 0, static_cast<Uint16>(std::min(image->w, kNameWidth)),
                          static_cast<Uint16>(image->h)};
         SDL_utils::applySurface(nameX, 19 + kRowPitch * row, image, screen, &clip);
-        SDL_FreeSurface(image);
     }
 
     // Size line: "-" for a directory, the byte count with grouped digits
