@@ -59,8 +59,8 @@ public:
     std::size_t getNbPixels() const;
 
     // Bounds of what is kept.
-    static const std::size_t kMaxTexts = 256;
-    static const std::size_t kMaxPixels = 512 * 1024;
+    static constexpr std::size_t kMaxTexts = 256;
+    static constexpr std::size_t kMaxPixels = 512 * 1024;
 
 private:
     CTextCache();
