@@ -35,6 +35,14 @@ CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m
     listWithFallback(path);
 }
 
+CPanel::CPanel(const CPanel& source, const Sint16 x)
+    : m_fileLister(source.m_fileLister), m_currentPath(source.m_currentPath), m_camera(0), m_x(x),
+      m_highlightedIndex(0), m_iconFolder(source.m_iconFolder), m_iconFile(source.m_iconFile),
+      m_iconUp(source.m_iconUp), m_cursorFocused(source.m_cursorFocused),
+      m_cursorUnfocused(source.m_cursorUnfocused), m_font(source.m_font)
+{
+}
+
 CPanel::~CPanel() {}
 
 void CPanel::listWithFallback(const std::string& path)

@@ -594,8 +594,7 @@ TEST_F(ViewerTest, RowsMatchTheWholeLineCutAtEachOffset)
     for (const SliceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        int width = 0;
-        TTF_SizeUTF8(font(), c.line.c_str(), &width, nullptr);
+        const int width = TestSupport::textWidth(font(), c.line);
         CViewer viewer(file("line.txt", c.line));
         int offset = 0;
         for (;;)
@@ -629,10 +628,8 @@ TEST_F(ViewerTest, LinesWiderThanASurfaceAreDrawnAtEveryOffset)
     std::string unit;
     for (int i = 0; i < 95; ++i)
         unit += static_cast<char>(' ' + i);
-    int unitWidth = 0;
-    int pairWidth = 0;
-    TTF_SizeUTF8(font(), unit.c_str(), &unitWidth, nullptr);
-    TTF_SizeUTF8(font(), (unit + unit).c_str(), &pairWidth, nullptr);
+    const int unitWidth = TestSupport::textWidth(font(), unit);
+    const int pairWidth = TestSupport::textWidth(font(), unit + unit);
     // Distance from a glyph to the same glyph one unit further.
     const int period = pairWidth - unitWidth;
     ASSERT_GT(period, 318);
