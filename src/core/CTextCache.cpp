@@ -1,169 +1,59 @@
 #include "CTextCache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "Globals.h"
 #include "SDL_utils.h"
 
 namespace
 {
-// A text shown from its start is rendered up to the first glyph that begins
+// A text shown from its start is laid out up to the first glyph that begins
 // this far past its room, so that glyphs reaching back over their
 // neighbours are drawn whole.
 const int kStartMargin = 32;
 // A text shown from its end that is too wide for one surface keeps at most
 // this many bytes from its end, fewer if those are still too wide.
 const std::size_t kMaxEndBytes = 1024;
+// Glyphs kept; more are dropped all at once (texts in many scripts).
+const std::size_t kMaxGlyphs = 4096;
 
 // Byte-order marks: SDL_ttf skips both, and after the swapped one reads
 // every character with its bytes swapped.
 const Uint16 kBomNative = 0xFEFF;
 const Uint16 kBomSwapped = 0xFFFE;
 
-// Bytes of the text that SDL_ttf needs to draw its columns from 0 to
-// room - 1 exactly as in the whole text. SDL_ttf places glyph k at pen_k +
-// minx_k, where pen_k sums the advances and kerning of the glyphs before it
-// (and k's kerning with its predecessor), shifted right by -minx of the
-// first glyph when that is negative; a shorter text starting the same way
-// places its glyphs at the same columns. The layout follows SDL_ttf's:
-// characters decoded as it decodes them, the text ending at a zero byte or
-// a character decoded as zero, byte-order marks skipped and kerning between
-// glyphs that the font provides. The whole text when any glyph cannot be
-// laid out, so that the outcome is SDL_ttf's own.
-std::size_t shownLength(TTF_Font* font, const std::string& text, const int room)
+// The last bytes of a text, cut at the start of a character.
+std::string lastBytes(const std::string& text, const std::size_t keep)
 {
-    const char* data = text.data();
-    const std::size_t length = text.size();
-    const int limit = room + kStartMargin;
-    const bool kerning = TTF_GetFontKerning(font) != 0;
-    int pen = 0;
-    int shift = 0;
-    bool atStart = true;
-    bool swapped = false;
-    int previous = 0;
-    std::size_t pos = 0;
-    while (pos < length && data[pos] != '\0')
-    {
-        Uint16 code = 0;
-        bool last = false;
-        const std::size_t size = SDL_utils::decodeChar(data + pos, length - pos, code, last);
-        if (code == 0)
-            break;
-        if (code == kBomNative || code == kBomSwapped)
-        {
-            swapped = code == kBomSwapped;
-        }
-        else
-        {
-            const Uint16 glyph = swapped ? SDL_Swap16(code) : code;
-            int minx = 0;
-            int maxx = 0;
-            int advance = 0;
-            if (TTF_GlyphMetrics(font, glyph, &minx, &maxx, NULL, NULL, &advance) != 0)
-                return length;
-            const int index = TTF_GlyphIsProvided(font, glyph);
-            if (kerning && previous != 0 && index != 0)
-                pen += TTF_GetFontKerningSize(font, previous, index);
-            if (atStart)
-            {
-                shift = minx < 0 ? -minx : 0;
-                atStart = false;
-            }
-            else if (pen + shift + minx >= limit)
-            {
-                return pos;
-            }
-            pen += advance;
-            previous = index;
-        }
-        pos += size;
-        if (last)
-            break;
-    }
-    return length;
+    std::size_t cut = text.size() > keep ? text.size() - keep : 0;
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        ++cut;
+    return text.substr(cut);
 }
 
-// The end of a text that fits in one surface: the text itself when it does,
-// else its last bytes, cut at the start of a character.
+// A text too wide for one surface, measured by SDL_ttf, cut from the front
+// as CTextCache::render cuts it.
 std::string fittingEnd(TTF_Font* font, const std::string& text)
 {
     int width = 0;
     int height = 0;
-    if (SDL_utils::textSize(font, text, width, height) && width <= SDL_utils::kMaxSurfaceWidth)
-        return text;
+    std::string end = text;
     std::size_t keep = kMaxEndBytes;
-    for (;;)
+    while (SDL_utils::textSize(font, end, width, height) && width > SDL_utils::kMaxSurfaceWidth &&
+           keep > 0)
     {
-        std::size_t cut = text.size() > keep ? text.size() - keep : 0;
-        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            ++cut;
-        const std::string end = text.substr(cut);
-        if (keep <= 1 ||
-            (SDL_utils::textSize(font, end, width, height) && width <= SDL_utils::kMaxSurfaceWidth))
-            return end;
+        end = lastBytes(text, keep);
         keep /= 2;
     }
+    return end;
 }
 
-// The 8-bit text image in the screen's format, with a colour key and
-// run-length encoding; the image is freed. Every pixel gets the colour its
-// palette entry maps to on the screen, as a blit of the 8-bit image would
-// give it; the key is a value no glyph pixel has.
-SDL_Surface* toDisplayFormat(SDL_Surface* image)
+// The pixel value of a colour on a surface's format at a byte address.
+template <typename T> void fill(Uint8* at, const int count, const Uint32 pixel)
 {
-    const SDL_PixelFormat* screen = Globals::g_screen->format;
-    const SDL_PixelFormat* source = image->format;
-    if (source->BytesPerPixel != 1 || source->palette == NULL ||
-        (screen->BytesPerPixel != 2 && screen->BytesPerPixel != 4))
-        return image;
-    SDL_Surface* converted =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, screen->BitsPerPixel, screen->Rmask,
-                             screen->Gmask, screen->Bmask, screen->Amask);
-    if (converted == NULL)
-        return image;
-    const SDL_Color* colors = source->palette->colors;
-    const int nbColors = source->palette->ncolors;
-    const bool keyed = (image->flags & SDL_SRCCOLORKEY) != 0;
-    const Uint32 sourceKey = source->colorkey;
-    // Text images use two entries, the background and the text colour.
-    Uint32 mapped[2];
-    for (int i = 0; i < 2; ++i)
-        mapped[i] =
-            i < nbColors ? SDL_MapRGB(converted->format, colors[i].r, colors[i].g, colors[i].b) : 0;
-    Uint32 key = keyed && sourceKey < 2 ? mapped[sourceKey] : 0;
-    const Uint32 text = mapped[keyed && sourceKey == 1 ? 0 : 1];
-    if (key == text)
-        key = text ^ 1;
-
-    SDL_LockSurface(image);
-    for (int y = 0; y < image->h; ++y)
-    {
-        const Uint8* from = static_cast<const Uint8*>(image->pixels) + y * image->pitch;
-        Uint8* row = static_cast<Uint8*>(converted->pixels) + y * converted->pitch;
-        for (int x = 0; x < image->w; ++x)
-        {
-            const Uint8 index = from[x];
-            Uint32 pixel;
-            if (keyed && index == sourceKey)
-                pixel = key;
-            else if (index < 2)
-                pixel = mapped[index];
-            else if (index < nbColors)
-                pixel = SDL_MapRGB(converted->format, colors[index].r, colors[index].g,
-                                   colors[index].b);
-            else
-                pixel = 0;
-            if (converted->format->BytesPerPixel == 2)
-                reinterpret_cast<Uint16*>(row)[x] = static_cast<Uint16>(pixel);
-            else
-                reinterpret_cast<Uint32*>(row)[x] = pixel;
-        }
-    }
-    SDL_UnlockSurface(image);
-    SDL_FreeSurface(image);
-    if (keyed)
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
-    return converted;
+    T* p = reinterpret_cast<T*>(at);
+    std::fill(p, p + count, static_cast<T>(pixel));
 }
 } // namespace
 
@@ -173,28 +63,44 @@ CTextCache* CTextCache::instance()
     return &cache;
 }
 
-CTextCache::CTextCache() : m_enabled(true), m_nbPixels(0), m_uncached(NULL) {}
+CTextCache::CTextCache() : m_enabled(true), m_nbBytes(0), m_glyphFont(NULL)
+{
+    m_uncached.w = 0;
+    m_uncached.h = 0;
+    m_uncached.surface = NULL;
+}
 
 CTextCache::~CTextCache()
 {
     // SDL is shut down by then; the surfaces went with it.
 }
 
-SDL_Surface* CTextCache::get(TTF_Font* font, const std::string& text, const SDL_Color& color,
-                             const T_SHOW show, const int room)
+void CTextCache::freeUncached()
 {
-    if (m_uncached != NULL)
+    if (m_uncached.surface != NULL)
     {
-        SDL_FreeSurface(m_uncached);
-        m_uncached = NULL;
+        SDL_FreeSurface(m_uncached.surface);
+        m_uncached.surface = NULL;
     }
+}
+
+const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& text,
+                                           const SDL_Color& color, const T_SHOW show,
+                                           const int room)
+{
+    freeUncached();
     if (font == NULL || text.empty())
         return NULL;
     if (!m_enabled)
     {
-        m_uncached =
+        m_uncached.surface =
             SDL_utils::renderText(font, show == T_SHOW_END ? fittingEnd(font, text) : text, color);
-        return m_uncached;
+        if (m_uncached.surface == NULL)
+            return NULL;
+        m_uncached.w = m_uncached.surface->w;
+        m_uncached.h = m_uncached.surface->h;
+        m_uncached.color = color;
+        return &m_uncached;
     }
 
     // The key: the font, the colour, the part shown, then the text.
@@ -211,46 +117,348 @@ SDL_Surface* CTextCache::get(TTF_Font* font, const std::string& text, const SDL_
     {
         if (found->second != m_entries.begin())
             m_entries.splice(m_entries.begin(), m_entries, found->second);
-        return found->second->image;
+        return &found->second->image;
     }
 
-    SDL_Surface* image = render(font, text, color, show, shownRoom);
-    if (image == NULL)
-        return NULL;
     T_ENTRY entry;
+    entry.image.surface = NULL;
+    entry.image.color = color;
+    if (!render(font, text, show, shownRoom, entry.image))
+        return NULL;
     entry.key = m_key;
-    entry.image = image;
-    m_entries.push_front(entry);
+    entry.bytes = sizeof(T_ENTRY) + 2 * m_key.size() + entry.image.rows.size() * sizeof(Uint32) +
+                  entry.image.runs.size() * sizeof(T_RUN);
+    m_nbBytes += entry.bytes;
+    m_entries.push_front(std::move(entry));
     m_index[m_key] = m_entries.begin();
-    m_nbPixels += static_cast<std::size_t>(image->w) * image->h;
     evict();
-    return image;
+    return &m_entries.front().image;
 }
 
-SDL_Surface* CTextCache::render(TTF_Font* font, const std::string& text, const SDL_Color& color,
-                                const T_SHOW show, const int room)
+bool CTextCache::render(TTF_Font* font, const std::string& text, const T_SHOW show, const int room,
+                        T_IMAGE& image)
 {
-    SDL_Surface* image = NULL;
     if (show == T_SHOW_START)
+        return layout(font, text, room, image);
+    if (layout(font, text, 0, image) || show != T_SHOW_END || image.w <= 0)
+        return image.w > 0 && image.w <= SDL_utils::kMaxSurfaceWidth;
+    // Too wide for a surface: the end is kept.
+    for (std::size_t keep = kMaxEndBytes; keep > 0; keep /= 2)
     {
-        const std::size_t length = shownLength(font, text, room);
-        image = SDL_utils::renderText(font, length < text.size() ? text.substr(0, length) : text,
-                                      color);
+        if (layout(font, lastBytes(text, keep), 0, image))
+            return true;
+        if (image.w <= 0)
+            return false;
     }
-    else if (show == T_SHOW_END)
-        image = SDL_utils::renderText(font, fittingEnd(font, text), color);
-    else
-        image = SDL_utils::renderText(font, text, color);
-    return image != NULL ? toDisplayFormat(image) : NULL;
+    return false;
+}
+
+const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
+{
+    if (font != m_glyphFont)
+    {
+        m_glyphs.clear();
+        m_glyphFont = font;
+    }
+    std::unordered_map<Uint16, T_GLYPH>::iterator found = m_glyphs.find(code);
+    if (found != m_glyphs.end())
+        return found->second.valid ? &found->second : NULL;
+    if (m_glyphs.size() >= kMaxGlyphs)
+        m_glyphs.clear();
+
+    T_GLYPH& glyph = m_glyphs[code];
+    glyph.valid = false;
+    // SDL_ttf loads a glyph from the font once for its metrics and again for
+    // its pixels when it is asked for its metrics first; asked for its
+    // pixels first, it loads both at once.
+    const SDL_Color any = {0, 0, 0, 0};
+    SDL_Surface* pixels = TTF_RenderGlyph_Solid(font, code, any);
+    int maxy = 0;
+    if (TTF_GlyphMetrics(font, code, &glyph.minx, &glyph.maxx, NULL, &maxy, &glyph.advance) != 0)
+    {
+        if (pixels != NULL)
+            SDL_FreeSurface(pixels);
+        return NULL;
+    }
+    glyph.index = TTF_GlyphIsProvided(font, code);
+    glyph.yoffset = TTF_FontAscent(font) - maxy;
+    glyph.width = 0;
+    glyph.rows = 0;
+    if (pixels != NULL)
+    {
+        // SDL_ttf draws no more columns of a glyph than its metrics span.
+        glyph.width = std::max(0, std::min(static_cast<int>(pixels->w), glyph.maxx - glyph.minx));
+        glyph.rows = pixels->h;
+        glyph.pixels.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+        SDL_LockSurface(pixels);
+        for (int row = 0; row < glyph.rows; ++row)
+        {
+            if (glyph.width > 0)
+                memcpy(&glyph.pixels[static_cast<std::size_t>(row) * glyph.width],
+                       static_cast<const Uint8*>(pixels->pixels) + row * pixels->pitch,
+                       glyph.width);
+        }
+        SDL_UnlockSurface(pixels);
+        SDL_FreeSurface(pixels);
+    }
+    glyph.valid = true;
+    return &glyph;
+}
+
+// SDL_ttf renders a text in two passes over its characters, decoded as
+// SDL_utils::decodeChar decodes them up to a zero byte or a character
+// decoded as zero, byte-order marks skipped. Kerning between two glyphs
+// that the font provides moves the pen in both.
+// - Size: the pen x starts at 0; each glyph widens the bounds to x + minx on
+//   the left and to x + the larger of maxx and advance on the right; the
+//   width is right - left, the height the font's.
+// - Pixels: on an 8-bit surface of that size (rows of the width rounded up
+//   to 4 bytes), the pen starts at 0, moved right by -minx of the first
+//   glyph when that is negative; each glyph's rows go yoffset rows down
+//   (rows outside the surface skipped), its pixels ORed in from column
+//   pen + minx on, at most maxx - minx of them.
+// A text shown from its start keeps the glyphs before the first one that
+// starts past the room and its margin: those after it change none of the
+// columns shown.
+bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room, T_IMAGE& image)
+{
+    image.w = 0;
+    image.h = 0;
+    image.rows.clear();
+    image.runs.clear();
+    m_line.clear();
+    m_kerning.clear();
+
+    const bool kerning = TTF_GetFontKerning(font) != 0;
+    const int limit = room + kStartMargin;
+    const char* data = text.data();
+    const std::size_t length = text.size();
+    bool swapped = false;
+    int previous = 0;
+    int pen = 0;
+    int shift = 0;
+    std::size_t pos = 0;
+    while (pos < length && data[pos] != '\0')
+    {
+        Uint16 code = 0;
+        bool last = false;
+        pos += SDL_utils::decodeChar(data + pos, length - pos, code, last);
+        if (code == 0)
+            break;
+        if (code == kBomNative || code == kBomSwapped)
+        {
+            swapped = code == kBomSwapped;
+        }
+        else
+        {
+            const T_GLYPH* next = glyph(font, swapped ? SDL_Swap16(code) : code);
+            if (next == NULL)
+                return false;
+            int kern = 0;
+            if (kerning && previous != 0 && next->index != 0)
+                kern = TTF_GetFontKerningSize(font, previous, next->index);
+            if (m_line.empty())
+                shift = next->minx < 0 ? -next->minx : 0;
+            else if (room > 0 && pen + kern + shift + next->minx >= limit)
+                break;
+            m_line.push_back(next);
+            m_kerning.push_back(kern);
+            pen += kern + next->advance;
+            previous = next->index;
+        }
+        if (last)
+            break;
+    }
+
+    // Size.
+    int x = 0;
+    int left = 0;
+    int right = 0;
+    for (std::size_t i = 0; i < m_line.size(); ++i)
+    {
+        const T_GLYPH& g = *m_line[i];
+        x += m_kerning[i];
+        left = std::min(left, x + g.minx);
+        right = std::max(right, x + std::max(g.maxx, g.advance));
+        x += g.advance;
+    }
+    image.w = right - left;
+    image.h = TTF_FontHeight(font);
+    if (image.w <= 0 || image.w > SDL_utils::kMaxSurfaceWidth || image.h <= 0)
+        return false;
+
+    // Pixels.
+    const int pitch = (image.w + 3) & ~3;
+    const int size = pitch * image.h;
+    m_canvas.assign(static_cast<std::size_t>(size), 0);
+    x = 0;
+    for (std::size_t i = 0; i < m_line.size(); ++i)
+    {
+        const T_GLYPH& g = *m_line[i];
+        x += m_kerning[i];
+        if (i == 0 && g.minx < 0)
+            x -= g.minx;
+        for (int row = 0; row < g.rows; ++row)
+        {
+            const int y = row + g.yoffset;
+            if (y < 0 || y >= image.h)
+                continue;
+            const int at = y * pitch + x + g.minx;
+            const Uint8* from = &g.pixels[static_cast<std::size_t>(row) * g.width];
+            // Columns past the end of a row go on the next one, as they do
+            // in SDL_ttf's surface; none go outside it.
+            const int begin = std::max(0, -at);
+            const int end = std::min(g.width, size - at);
+            for (int col = begin; col < end; ++col)
+                m_canvas[at + col] |= from[col];
+        }
+        x += g.advance;
+    }
+
+    // Runs.
+    image.rows.reserve(image.h + 1);
+    for (int y = 0; y < image.h; ++y)
+    {
+        image.rows.push_back(static_cast<Uint32>(image.runs.size()));
+        const Uint8* row = &m_canvas[static_cast<std::size_t>(y) * pitch];
+        int col = 0;
+        while (col < image.w)
+        {
+            if (row[col] == 0)
+            {
+                ++col;
+                continue;
+            }
+            const int start = col;
+            while (col < image.w && row[col] != 0)
+                ++col;
+            const T_RUN run = {static_cast<Uint16>(start), static_cast<Uint16>(col - start)};
+            image.runs.push_back(run);
+        }
+    }
+    image.rows.push_back(static_cast<Uint32>(image.runs.size()));
+    return true;
+}
+
+void CTextCache::draw(const T_IMAGE* image, const Sint16 x, const Sint16 y,
+                      SDL_Surface* destination, const SDL_Rect* clip)
+{
+    if (image == NULL || destination == NULL)
+        return;
+    if (image->surface != NULL)
+    {
+        SDL_Rect part;
+        if (clip != NULL)
+            part = *clip;
+        SDL_utils::applySurface(x, y, image->surface, destination, clip != NULL ? &part : NULL);
+        return;
+    }
+
+    // The source and destination rectangles as SDL_BlitSurface clips them.
+    int sx = 0;
+    int sy = 0;
+    int w = image->w;
+    int h = image->h;
+    int dx = x;
+    int dy = y;
+    if (clip != NULL)
+    {
+        sx = clip->x;
+        w = clip->w;
+        if (sx < 0)
+        {
+            w += sx;
+            dx -= sx;
+            sx = 0;
+        }
+        w = std::min(w, image->w - sx);
+        sy = clip->y;
+        h = clip->h;
+        if (sy < 0)
+        {
+            h += sy;
+            dy -= sy;
+            sy = 0;
+        }
+        h = std::min(h, image->h - sy);
+    }
+    const SDL_Rect& bounds = destination->clip_rect;
+    int d = bounds.x - dx;
+    if (d > 0)
+    {
+        w -= d;
+        dx += d;
+        sx += d;
+    }
+    d = dx + w - bounds.x - bounds.w;
+    if (d > 0)
+        w -= d;
+    d = bounds.y - dy;
+    if (d > 0)
+    {
+        h -= d;
+        dy += d;
+        sy += d;
+    }
+    d = dy + h - bounds.y - bounds.h;
+    if (d > 0)
+        h -= d;
+    if (w <= 0 || h <= 0)
+        return;
+
+    const Uint32 pixel =
+        SDL_MapRGB(destination->format, image->color.r, image->color.g, image->color.b);
+    const int bpp = destination->format->BytesPerPixel;
+    if (SDL_MUSTLOCK(destination) && SDL_LockSurface(destination) != 0)
+        return;
+    for (int row = 0; row < h; ++row)
+    {
+        const int r = sy + row;
+        Uint8* line = static_cast<Uint8*>(destination->pixels) + (dy + row) * destination->pitch;
+        for (Uint32 i = image->rows[r]; i < image->rows[r + 1]; ++i)
+        {
+            const T_RUN& run = image->runs[i];
+            const int begin = std::max<int>(run.x, sx);
+            const int end = std::min<int>(run.x + run.length, sx + w);
+            if (run.x >= sx + w)
+                break;
+            if (begin >= end)
+                continue;
+            Uint8* at = line + (dx + begin - sx) * bpp;
+            switch (bpp)
+            {
+            case 1:
+                fill<Uint8>(at, end - begin, pixel);
+                break;
+            case 2:
+                fill<Uint16>(at, end - begin, pixel);
+                break;
+            case 4:
+                fill<Uint32>(at, end - begin, pixel);
+                break;
+            default:
+                for (int n = 0; n < end - begin; ++n, at += 3)
+                {
+                    for (int b = 0; b < 3; ++b)
+                    {
+                        const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * b : 8 * (2 - b);
+                        at[b] = static_cast<Uint8>(pixel >> shift);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(destination))
+        SDL_UnlockSurface(destination);
 }
 
 void CTextCache::evict()
 {
-    while (m_entries.size() > 1 && (m_entries.size() > kMaxTexts || m_nbPixels > kMaxPixels))
+    while (m_entries.size() > 1 && (m_entries.size() > kMaxTexts || m_nbBytes > kMaxBytes))
     {
         T_ENTRY& oldest = m_entries.back();
-        m_nbPixels -= static_cast<std::size_t>(oldest.image->w) * oldest.image->h;
-        SDL_FreeSurface(oldest.image);
+        m_nbBytes -= oldest.bytes;
         m_index.erase(oldest.key);
         m_entries.pop_back();
     }
@@ -258,16 +466,12 @@ void CTextCache::evict()
 
 void CTextCache::clear()
 {
-    for (T_ENTRIES::iterator it = m_entries.begin(); it != m_entries.end(); ++it)
-        SDL_FreeSurface(it->image);
     m_entries.clear();
     m_index.clear();
-    m_nbPixels = 0;
-    if (m_uncached != NULL)
-    {
-        SDL_FreeSurface(m_uncached);
-        m_uncached = NULL;
-    }
+    m_nbBytes = 0;
+    m_glyphs.clear();
+    m_glyphFont = NULL;
+    freeUncached();
 }
 
 void CTextCache::setEnabled(const bool enabled)
@@ -286,7 +490,7 @@ std::size_t CTextCache::getNbTexts() const
     return m_entries.size();
 }
 
-std::size_t CTextCache::getNbPixels() const
+std::size_t CTextCache::getNbBytes() const
 {
-    return m_nbPixels;
+    return m_nbBytes;
 }

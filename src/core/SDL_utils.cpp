@@ -128,19 +128,19 @@ void SDL_utils::applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source
 void SDL_utils::applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
                           const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align)
 {
-    SDL_Surface* image = CTextCache::instance()->get(font, text, color);
+    const CTextCache::T_IMAGE* image = CTextCache::instance()->get(font, text, color);
     if (image == NULL)
         return;
     switch (align)
     {
     case T_TEXT_ALIGN_LEFT:
-        applySurface(x, y, image, destination);
+        CTextCache::draw(image, x, y, destination);
         break;
     case T_TEXT_ALIGN_RIGHT:
-        applySurface(x - image->w, y, image, destination);
+        CTextCache::draw(image, x - image->w, y, destination);
         break;
     case T_TEXT_ALIGN_CENTER:
-        applySurface(x - image->w / 2, y, image, destination);
+        CTextCache::draw(image, x - image->w / 2, y, destination);
         break;
     default:
         break;

@@ -243,7 +243,7 @@ void CPanel::render(const bool focus) const
 
     // Current path; a long one shows its end.
     CTextCache* texts = CTextCache::instance();
-    SDL_Surface* image =
+    const CTextCache::T_IMAGE* image =
         texts->get(m_font, m_currentPath, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
     if (image != NULL)
     {
@@ -251,10 +251,10 @@ void CPanel::render(const bool focus) const
         {
             SDL_Rect clip = {static_cast<Sint16>(image->w - kPathWidth), 0, kPathWidth,
                              static_cast<Uint16>(image->h)};
-            SDL_utils::applySurface(m_x, 3, image, screen, &clip);
+            CTextCache::draw(image, m_x, 3, screen, &clip);
         }
         else
-            SDL_utils::applySurface(m_x, 3, image, screen);
+            CTextCache::draw(image, m_x, 3, screen);
     }
 
     // Rows: icon, then the name; a long name shows its beginning.
@@ -274,7 +274,7 @@ void CPanel::render(const bool focus) const
             continue;
         SDL_Rect clip = {0, 0, static_cast<Uint16>(std::min(image->w, kNameWidth)),
                          static_cast<Uint16>(image->h)};
-        SDL_utils::applySurface(nameX, 19 + kRowPitch * row, image, screen, &clip);
+        CTextCache::draw(image, nameX, 19 + kRowPitch * row, screen, &clip);
     }
 
     // Size line: "-" for a directory, the byte count with grouped digits

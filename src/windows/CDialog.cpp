@@ -64,7 +64,7 @@ void CDialog::init()
     int lineHeight = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
-        SDL_Surface* image = lineImage(i);
+        const CTextCache::T_IMAGE* image = lineImage(i);
         if (image == NULL)
             continue;
         widest = std::max(widest, static_cast<int>(image->w));
@@ -158,18 +158,18 @@ void CDialog::render(const bool focus) const
     // that are wider than the dialog.
     for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
-        SDL_Surface* image = lineImage(i);
+        const CTextCache::T_IMAGE* image = lineImage(i);
         if (image == NULL)
             continue;
         SDL_Rect clip = m_clip;
         // The title sits one pixel higher on its band.
         const int top = (i == 0 && m_nbTitle == 1) ? 3 : 4;
-        SDL_utils::applySurface(m_cursorX + 8, m_y + top + kLineHeight * static_cast<int>(i), image,
-                                Globals::g_screen, &clip);
+        CTextCache::draw(image, m_cursorX + 8, m_y + top + kLineHeight * static_cast<int>(i),
+                         Globals::g_screen, &clip);
     }
 }
 
-SDL_Surface* CDialog::lineImage(const std::size_t index) const
+const CTextCache::T_IMAGE* CDialog::lineImage(const std::size_t index) const
 {
     return CTextCache::instance()->get(m_font, m_lines[index],
                                        (index == 0 && m_nbTitle == 1) ? Globals::g_colorTextTitle

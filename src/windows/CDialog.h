@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CTextCache.h"
 #include "CWindow.h"
 
 // Pop-up box used for menus, questions and messages: an optional title on a
@@ -51,7 +52,7 @@ private:
     bool moveCursorUp(const bool loop);
     bool moveCursorDown(const bool loop);
     // The rendered line, kept by the text cache; null for an empty line.
-    SDL_Surface* lineImage(const std::size_t index) const;
+    const CTextCache::T_IMAGE* lineImage(const std::size_t index) const;
 
     Uint8 m_nbTitle;
     Uint8 m_nbLabels;

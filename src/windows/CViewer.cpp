@@ -85,13 +85,13 @@ CViewer::CViewer(const std::string& fileName)
     // surface is cut from the front before rendering.
     if (m_font != NULL)
     {
-        SDL_Surface* image = CTextCache::instance()->get(
+        const CTextCache::T_IMAGE* image = CTextCache::instance()->get(
             m_font, m_fileName, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
         if (image != NULL)
         {
             if (image->w < kScreenWidth - 1)
             {
-                SDL_utils::applySurface(kTitleX, kTitleY, image, m_image);
+                CTextCache::draw(image, kTitleX, kTitleY, m_image);
             }
             else
             {
@@ -100,7 +100,7 @@ CViewer::CViewer(const std::string& fileName)
                 clip.y = 0;
                 clip.w = kClipWidth;
                 clip.h = static_cast<Uint16>(image->h);
-                SDL_utils::applySurface(kTitleX, kTitleY, image, m_image, &clip);
+                CTextCache::draw(image, kTitleX, kTitleY, m_image, &clip);
             }
             m_clip.h = static_cast<Uint16>(image->h);
         }

@@ -28,12 +28,21 @@ std::vector<Uint32> screenRows(int y, int h)
     return pixels;
 }
 
-// The columns 0 to width - 1 of an image, blitted on a white screen.
+// The columns 0 to width - 1 of a surface or a kept text, drawn on a white
+// screen.
 std::vector<Uint32> drawnStart(SDL_Surface* image, int width)
 {
     clearScreen(255, 255, 255);
     SDL_Rect clip = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(image->h)};
     SDL_utils::applySurface(0, 0, image, Globals::g_screen, &clip);
+    return screenRows(0, image->h);
+}
+
+std::vector<Uint32> drawnStart(const CTextCache::T_IMAGE* image, int width)
+{
+    clearScreen(255, 255, 255);
+    SDL_Rect clip = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(image->h)};
+    CTextCache::draw(image, 0, 0, Globals::g_screen, &clip);
     return screenRows(0, image->h);
 }
 
@@ -61,7 +70,7 @@ TEST(CTextCacheTest, StartOfATextMatchesTheWholeTextForEveryRoom)
         for (int room = 1; room <= 200; ++room)
         {
             const std::vector<Uint32> expected = drawnStart(whole, room);
-            SDL_Surface* start =
+            const CTextCache::T_IMAGE* start =
                 CTextCache::instance()->get(font(), text, color, CTextCache::T_SHOW_START, room);
             ASSERT_NE(nullptr, start);
             ASSERT_GE(start->w, room);
@@ -76,18 +85,17 @@ TEST(CTextCacheTest, KeepsATextPerColourAndPartShown)
 {
     CTextCache* cache = CTextCache::instance();
     cache->clear();
-    SDL_Surface* normal = cache->get(font(), "name", Globals::g_colorTextNormal);
+    const CTextCache::T_IMAGE* normal = cache->get(font(), "name", Globals::g_colorTextNormal);
     ASSERT_NE(nullptr, normal);
     EXPECT_EQ(normal, cache->get(font(), "name", Globals::g_colorTextNormal));
-    SDL_Surface* selected = cache->get(font(), "name", Globals::g_colorTextSelected);
+    const CTextCache::T_IMAGE* selected = cache->get(font(), "name", Globals::g_colorTextSelected);
     ASSERT_NE(nullptr, selected);
     EXPECT_NE(normal, selected);
     EXPECT_EQ(2u, cache->getNbTexts());
-    // Drawn in its own colour, in the screen's format.
+    // Drawn in its own colour.
     clearScreen(255, 255, 255);
-    SDL_utils::applySurface(10, 10, selected, Globals::g_screen);
+    CTextCache::draw(selected, 10, 10, Globals::g_screen);
     EXPECT_TRUE(textDrawnAt(10, 10, font(), "name", Globals::g_colorTextSelected));
-    EXPECT_EQ(Globals::g_screen->format->BitsPerPixel, selected->format->BitsPerPixel);
     EXPECT_EQ(nullptr, cache->get(font(), "", Globals::g_colorTextNormal));
     EXPECT_EQ(nullptr, cache->get(NULL, "name", Globals::g_colorTextNormal));
 }
@@ -100,17 +108,17 @@ TEST(CTextCacheTest, StaysWithinItsBoundsAndRendersDroppedTextsAgain)
     for (std::size_t i = 0; i < 2 * CTextCache::kMaxTexts; ++i)
         ASSERT_NE(nullptr, cache->get(font(), "text " + std::to_string(i), color));
     EXPECT_EQ(CTextCache::kMaxTexts, cache->getNbTexts());
-    // Wide texts reach the pixel bound before the count bound.
-    const std::string wide(1500, 'W');
+    // Wide texts reach the byte bound before the count bound.
+    const std::string wide(1500, '#');
     for (char c = 'a'; c <= 'z'; ++c)
         ASSERT_NE(nullptr, cache->get(font(), c + wide, color));
-    EXPECT_LE(cache->getNbPixels(), CTextCache::kMaxPixels);
+    EXPECT_LE(cache->getNbBytes(), CTextCache::kMaxBytes);
     EXPECT_LT(cache->getNbTexts(), 26u);
     // The first texts went first; asked for again, they are drawn as before.
-    SDL_Surface* again = cache->get(font(), "text 0", color);
+    const CTextCache::T_IMAGE* again = cache->get(font(), "text 0", color);
     ASSERT_NE(nullptr, again);
     clearScreen(255, 255, 255);
-    SDL_utils::applySurface(5, 5, again, Globals::g_screen);
+    CTextCache::draw(again, 5, 5, Globals::g_screen);
     EXPECT_TRUE(textDrawnAt(5, 5, font(), "text 0", color));
 }
 } // namespace
