@@ -1,6 +1,7 @@
 #include "SDL_utils.h"
 
 #include <SDL_image.h>
+#include <cstdlib>
 #include <iostream>
 
 #include "CResourceManager.h"
@@ -44,9 +45,47 @@ SDL_Surface* SDL_utils::loadImage(const std::string& path)
     return converted;
 }
 
+namespace
+{
+// Frees the copy of a font file that a memory stream reads from, then the
+// stream.
+int closeFontFile(SDL_RWops* stream)
+{
+    free(stream->hidden.mem.base);
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+// The whole file in memory, as a stream that frees it when it is closed;
+// null with SDL's error set on failure.
+SDL_RWops* readFontFile(const std::string& path)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == NULL)
+        return NULL;
+    const int size = SDL_RWseek(file, 0, RW_SEEK_END);
+    Uint8* bytes = size > 0 ? static_cast<Uint8*>(malloc(size)) : NULL;
+    const bool read = bytes != NULL && SDL_RWseek(file, 0, RW_SEEK_SET) == 0 &&
+                      SDL_RWread(file, bytes, size, 1) == 1;
+    SDL_RWclose(file);
+    SDL_RWops* stream = read ? SDL_RWFromConstMem(bytes, size) : NULL;
+    if (stream == NULL)
+    {
+        free(bytes);
+        SDL_SetError("Couldn't read %s", path.c_str());
+        return NULL;
+    }
+    stream->close = closeFontFile;
+    return stream;
+}
+} // namespace
+
 TTF_Font* SDL_utils::loadFont(const std::string& path, const int size)
 {
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    // SDL_ttf reads every glyph it loads through a seek and a read of its
+    // stream: from the file these are system calls, from memory copies.
+    SDL_RWops* stream = readFontFile(path);
+    TTF_Font* font = stream != NULL ? TTF_OpenFontRW(stream, 1, size) : NULL;
     if (font == NULL)
     {
         std::cerr << "SDL_utils::loadFont: " << SDL_GetError() << std::endl;
