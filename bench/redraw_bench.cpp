@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CCommander.h"
@@ -46,8 +47,10 @@ void handleKey(CCommander& commander, const SDLKey key)
 
 std::string makeDirectory(const int count, const char* kind)
 {
-    char pattern[] = "/tmp/redraw-bench-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    // A fixed path: the title's glyphs are the same in every run.
+    const std::string dir = "/tmp/commander-redraw-bench";
+    (void)!system(("rm -rf '" + dir + "'").c_str());
+    mkdir(dir.c_str(), 0755);
     for (int i = 0; i < count; ++i)
     {
         char name[256];

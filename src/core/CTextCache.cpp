@@ -158,6 +158,7 @@ const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
     if (font != m_glyphFont)
     {
         m_glyphs.clear();
+        m_kernings.clear();
         m_glyphFont = font;
     }
     std::unordered_map<Uint16, T_GLYPH>::iterator found = m_glyphs.find(code);
@@ -203,6 +204,20 @@ const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
     }
     glyph.valid = true;
     return &glyph;
+}
+
+int CTextCache::kerningOf(TTF_Font* font, const int previous, const int index)
+{
+    const Uint64 pair =
+        (static_cast<Uint64>(static_cast<Uint32>(previous)) << 32) | static_cast<Uint32>(index);
+    std::unordered_map<Uint64, int>::iterator found = m_kernings.find(pair);
+    if (found != m_kernings.end())
+        return found->second;
+    if (m_kernings.size() >= kMaxGlyphs)
+        m_kernings.clear();
+    const int kern = TTF_GetFontKerningSize(font, previous, index);
+    m_kernings[pair] = kern;
+    return kern;
 }
 
 // SDL_ttf renders a text in two passes over its characters, decoded as
@@ -256,7 +271,7 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
                 return false;
             int kern = 0;
             if (kerning && previous != 0 && next->index != 0)
-                kern = TTF_GetFontKerningSize(font, previous, next->index);
+                kern = kerningOf(font, previous, next->index);
             if (m_line.empty())
                 shift = next->minx < 0 ? -next->minx : 0;
             else if (room > 0 && pen + kern + shift + next->minx >= limit)
@@ -315,8 +330,9 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         x += g.advance;
     }
 
-    // Runs.
+    // Runs. Most of a text is background: whole words of it are skipped.
     image.rows.reserve(image.h + 1);
+    image.runs.reserve(static_cast<std::size_t>(image.h) * m_line.size());
     for (int y = 0; y < image.h; ++y)
     {
         image.rows.push_back(static_cast<Uint32>(image.runs.size()));
@@ -326,6 +342,16 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         {
             if (row[col] == 0)
             {
+                if ((col & 3) == 0 && col + 4 <= pitch)
+                {
+                    Uint32 word;
+                    memcpy(&word, row + col, sizeof(word));
+                    if (word == 0)
+                    {
+                        col += 4;
+                        continue;
+                    }
+                }
                 ++col;
                 continue;
             }
@@ -411,32 +437,33 @@ void CTextCache::draw(const T_IMAGE* image, const Sint16 x, const Sint16 y,
     const int bpp = destination->format->BytesPerPixel;
     if (SDL_MUSTLOCK(destination) && SDL_LockSurface(destination) != 0)
         return;
+    const int right = sx + w;
     for (int row = 0; row < h; ++row)
     {
         const int r = sy + row;
-        Uint8* line = static_cast<Uint8*>(destination->pixels) + (dy + row) * destination->pitch;
-        for (Uint32 i = image->rows[r]; i < image->rows[r + 1]; ++i)
+        Uint8* line = static_cast<Uint8*>(destination->pixels) + (dy + row) * destination->pitch +
+                      (dx - sx) * bpp;
+        const T_RUN* run = image->runs.data() + image->rows[r];
+        const T_RUN* const last = image->runs.data() + image->rows[r + 1];
+        for (; run != last && run->x < right; ++run)
         {
-            const T_RUN& run = image->runs[i];
-            const int begin = std::max<int>(run.x, sx);
-            const int end = std::min<int>(run.x + run.length, sx + w);
-            if (run.x >= sx + w)
-                break;
+            const int begin = std::max<int>(run->x, sx);
+            const int end = std::min<int>(run->x + run->length, right);
             if (begin >= end)
                 continue;
-            Uint8* at = line + (dx + begin - sx) * bpp;
-            switch (bpp)
+            if (bpp == 2)
             {
-            case 1:
-                fill<Uint8>(at, end - begin, pixel);
-                break;
-            case 2:
-                fill<Uint16>(at, end - begin, pixel);
-                break;
-            case 4:
-                fill<Uint32>(at, end - begin, pixel);
-                break;
-            default:
+                Uint16* at = reinterpret_cast<Uint16*>(line) + begin;
+                for (int n = end - begin; n > 0; --n)
+                    *at++ = static_cast<Uint16>(pixel);
+            }
+            else if (bpp == 4)
+                fill<Uint32>(line + begin * 4, end - begin, pixel);
+            else if (bpp == 1)
+                fill<Uint8>(line + begin, end - begin, pixel);
+            else
+            {
+                Uint8* at = line + begin * 3;
                 for (int n = 0; n < end - begin; ++n, at += 3)
                 {
                     for (int b = 0; b < 3; ++b)
@@ -445,7 +472,6 @@ void CTextCache::draw(const T_IMAGE* image, const Sint16 x, const Sint16 y,
                         at[b] = static_cast<Uint8>(pixel >> shift);
                     }
                 }
-                break;
             }
         }
     }
@@ -470,6 +496,7 @@ void CTextCache::clear()
     m_index.clear();
     m_nbBytes = 0;
     m_glyphs.clear();
+    m_kernings.clear();
     m_glyphFont = NULL;
     freeUncached();
 }

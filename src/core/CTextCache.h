@@ -125,6 +125,8 @@ private:
     // The glyph of a character, loaded once; null when SDL_ttf cannot load
     // it.
     const T_GLYPH* glyph(TTF_Font* font, const Uint16 code);
+    // Kerning between two glyphs of m_glyphFont, looked up once per pair.
+    int kerningOf(TTF_Font* font, const int previous, const int index);
     // Lays the text out into image; with a room above 0 it stops before the
     // first glyph that starts past the room and its margin. False when
     // SDL_ttf would render nothing: a glyph it cannot load, a text of no
@@ -150,6 +152,7 @@ private:
     // Glyphs of m_glyphFont, by character.
     TTF_Font* m_glyphFont;
     std::unordered_map<Uint16, T_GLYPH> m_glyphs;
+    std::unordered_map<Uint64, int> m_kernings;
     // Work space of layout: the glyphs of a text, the kerning before each,
     // and its 8-bit pixels.
     std::vector<const T_GLYPH*> m_line;
