@@ -49,7 +49,7 @@ std::string fittingEnd(TTF_Font* font, const std::string& text)
     return end;
 }
 
-// The pixel value of a colour on a surface's format at a byte address.
+// Writes count pixels of type T from a byte address on.
 template <typename T> void fill(Uint8* at, const int count, const Uint32 pixel)
 {
     T* p = reinterpret_cast<T*>(at);
@@ -72,7 +72,8 @@ CTextCache::CTextCache() : m_enabled(true), m_nbBytes(0), m_glyphFont(NULL)
 
 CTextCache::~CTextCache()
 {
-    // SDL is shut down by then; the surfaces went with it.
+    // Runs after SDL has shut down: a surface left from the cache being off
+    // went with it (clear frees it before that).
 }
 
 void CTextCache::freeUncached()
