@@ -181,9 +181,12 @@ inline T_WORD feedMask(const T_WORD word)
     return ~(((bytes & kLowBits) + kLowBits) | bytes | kLowBits);
 }
 
-inline unsigned int countBits(const T_WORD mask)
+// Number of line feeds a feed mask marks: the marks moved down to the low
+// bit of their bytes, summed into the top byte by one multiplication (no
+// processor instruction counts bits on every target).
+inline unsigned int countFeeds(const T_WORD mask)
 {
-    return static_cast<unsigned int>(__builtin_popcountl(mask));
+    return static_cast<unsigned int>(((mask >> 7) * kOnes) >> (8 * (sizeof(T_WORD) - 1)));
 }
 } // namespace
 
@@ -230,7 +233,7 @@ void CViewer::indexLines()
                 ++pos;
                 continue;
             }
-            const unsigned int count = countBits(mask);
+            const unsigned int count = countFeeds(mask);
             if (count < untilIndexed)
             {
                 nbFeeds += count;
