@@ -314,13 +314,13 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         x += m_kerning[i];
         if (i == 0 && g.minx < 0)
             x -= g.minx;
-        for (int row = 0; row < g.rows; ++row)
+        for (int row = 0; row < g.rows && g.width > 0; ++row)
         {
             const int y = row + g.yoffset;
             if (y < 0 || y >= image.h)
                 continue;
             const int at = y * pitch + x + g.minx;
-            const Uint8* from = &g.pixels[static_cast<std::size_t>(row) * g.width];
+            const Uint8* from = g.pixels.data() + static_cast<std::size_t>(row) * g.width;
             // Columns past the end of a row go on the next one, as they do
             // in SDL_ttf's surface; none go outside it.
             const int begin = std::max(0, -at);
