@@ -341,18 +341,13 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         int col = 0;
         while (col < image.w)
         {
+            Uint32 word;
+            while (col + 4 <= image.w && (memcpy(&word, row + col, sizeof(word)), word == 0))
+                col += 4;
+            if (col >= image.w)
+                break;
             if (row[col] == 0)
             {
-                if ((col & 3) == 0 && col + 4 <= pitch)
-                {
-                    Uint32 word;
-                    memcpy(&word, row + col, sizeof(word));
-                    if (word == 0)
-                    {
-                        col += 4;
-                        continue;
-                    }
-                }
                 ++col;
                 continue;
             }
@@ -446,6 +441,17 @@ void CTextCache::draw(const T_IMAGE* image, const Sint16 x, const Sint16 y,
                       (dx - sx) * bpp;
         const T_RUN* run = image->runs.data() + image->rows[r];
         const T_RUN* const last = image->runs.data() + image->rows[r + 1];
+        if (bpp == 2 && sx == 0 && right == image->w)
+        {
+            // The whole width: every run is drawn whole.
+            for (; run != last; ++run)
+            {
+                Uint16* at = reinterpret_cast<Uint16*>(line) + run->x;
+                for (int n = run->length; n > 0; --n)
+                    *at++ = static_cast<Uint16>(pixel);
+            }
+            continue;
+        }
         for (; run != last && run->x < right; ++run)
         {
             const int begin = std::max<int>(run->x, sx);
