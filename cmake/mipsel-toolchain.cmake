@@ -4,7 +4,9 @@
 # (-DCOMMANDER_MIPSEL_SYSROOT=...) or in the environment. tools/make_mipsel_sysroot.sh
 # builds one from Debian packages and prints its path; a device vendor's own SDK
 # sysroot can be named instead, as long as it holds the headers, libraries and
-# pkg-config files of SDL 1.2, SDL_image, SDL_ttf and (for the tests) GoogleTest.
+# pkg-config files of SDL 1.2, SDL_image, SDL_ttf and (for the tests) GoogleTest;
+# for the static build (COMMANDER_STATIC) the static libraries of those and of
+# FreeType, libpng and zlib.
 #
 # Programs built here run on the build machine through qemu-user, so ctest runs
 # the unit tests under emulation.
@@ -34,8 +36,18 @@ set(COMMANDER_MIPSEL_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}" CACHE PATH "Sysroot o
 # see this project's cache: hand the sysroot on through the environment too.
 set(ENV{COMMANDER_MIPSEL_SYSROOT} "${COMMANDER_MIPSEL_SYSROOT}")
 
-set(CMAKE_C_COMPILER mipsel-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER mipsel-linux-gnu-g++)
+# The compilers: Debian's by default; another toolchain's by its prefix, given
+# like the sysroot (e.g. -DCOMMANDER_MIPSEL_PREFIX=/opt/sdk/bin/mipsel-linux-).
+if(NOT COMMANDER_MIPSEL_PREFIX AND DEFINED ENV{COMMANDER_MIPSEL_PREFIX})
+    set(COMMANDER_MIPSEL_PREFIX "$ENV{COMMANDER_MIPSEL_PREFIX}")
+endif()
+if(NOT COMMANDER_MIPSEL_PREFIX)
+    set(COMMANDER_MIPSEL_PREFIX mipsel-linux-gnu-)
+endif()
+set(COMMANDER_MIPSEL_PREFIX "${COMMANDER_MIPSEL_PREFIX}" CACHE STRING "Prefix of the mipsel compilers")
+set(ENV{COMMANDER_MIPSEL_PREFIX} "${COMMANDER_MIPSEL_PREFIX}")
+set(CMAKE_C_COMPILER ${COMMANDER_MIPSEL_PREFIX}gcc)
+set(CMAKE_CXX_COMPILER ${COMMANDER_MIPSEL_PREFIX}g++)
 set(CMAKE_SYSROOT "${COMMANDER_MIPSEL_SYSROOT}")
 
 set(CMAKE_FIND_ROOT_PATH "${COMMANDER_MIPSEL_SYSROOT}")
@@ -50,7 +62,7 @@ set(ENV{PKG_CONFIG_LIBDIR}
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${COMMANDER_MIPSEL_SYSROOT}")
 unset(ENV{PKG_CONFIG_PATH})
 
-# How the emulator finds the mipsel libraries. With a glibc sysroot, qemu runs
+# How the emulator finds the mipsel libraries (none for a static build). With a glibc sysroot, qemu runs
 # the sysroot's dynamic loader, which is given the sysroot's library folders:
 # every other path the program uses is then the build machine's own, as on the
 # device. qemu's -L option would map every absolute path onto the sysroot
@@ -59,6 +71,9 @@ unset(ENV{PKG_CONFIG_PATH})
 find_program(COMMANDER_QEMU_MIPSEL NAMES qemu-mipsel-static qemu-mipsel NO_CMAKE_FIND_ROOT_PATH)
 if(NOT COMMANDER_QEMU_MIPSEL)
     message(WARNING "mipsel cross build: qemu-mipsel-static not found; the tests cannot run here.")
+elseif(COMMANDER_STATIC)
+    # A static program needs no loader and no library: qemu runs it alone.
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL}")
 elseif(EXISTS "${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1")
     # Folders holding shared libraries, the multiarch ones first. Some libraries
     # carry an absolute RUNPATH into the sysroot (pulseaudio's), so subfolders count.

@@ -3,10 +3,13 @@
 # (32-bit little-endian MIPS) and to run the result under qemu-user:
 #   - the host tools: the mipsel cross compiler, qemu-user-static, mmdebstrap;
 #   - a mipsel Debian sysroot with the C/C++ runtime, SDL 1.2, SDL_image,
-#     SDL_ttf and GoogleTest headers and libraries.
+#     SDL_ttf, FreeType and GoogleTest headers and libraries, shared and
+#     static (Debian's -dev packages ship both).
 #
 # The sysroot lives outside the source tree, in
-#   ${COMMANDER_MIPSEL_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/commander/mipsel-sysroot}
+#   ${COMMANDER_MIPSEL_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/commander/mipsel-sysroot-<format>}
+# The default folder carries the format number, so checkouts that want
+# different package sets on one machine do not replace each other's sysroot.
 # and is created only once: a stamp file inside it records that it is complete
 # and which package set it holds. It is extracted into a temporary folder next
 # to its final place and renamed into place at the end, so an interrupted run
@@ -19,15 +22,16 @@
 set -euo pipefail
 
 SUITE=bookworm
-PACKAGES=libc6-dev,libstdc++-12-dev,libsdl1.2-dev,libsdl-image1.2-dev,libsdl-ttf2.0-dev,libgtest-dev
+PACKAGES=libc6-dev,libstdc++-12-dev,libsdl1.2-dev,libsdl-image1.2-dev,libsdl-ttf2.0-dev,libfreetype-dev,libgtest-dev
 HOST_PACKAGES=(g++-mipsel-linux-gnu qemu-user-static mmdebstrap pkg-config cmake)
 # Bump the format number when the way the sysroot is prepared changes, so
 # that old sysroots are rebuilt.
+FORMAT=3
 STAMP_NAME=.commander-sysroot-complete
-STAMP_CONTENT="format=2 suite=${SUITE} packages=${PACKAGES}"
+STAMP_CONTENT="format=${FORMAT} suite=${SUITE} packages=${PACKAGES}"
 
 HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
-SYSROOT="${COMMANDER_MIPSEL_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/commander/mipsel-sysroot}"
+SYSROOT="${COMMANDER_MIPSEL_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/commander/mipsel-sysroot-${FORMAT}}"
 SYSROOT="$(realpath -m "$SYSROOT")"
 PARENT="$(dirname "$SYSROOT")"
 

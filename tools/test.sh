@@ -5,7 +5,8 @@
 #      and those that hand names of every kind to SDL_ttf under valgrind (its
 #      libraries are not built with the sanitizers);
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
-#   4. the unit tests built for the device's processor (mipsel), under qemu.
+#   4. the unit tests built for the device's processor (mipsel), under qemu,
+#      and the device package, its program started under qemu.
 # Needs root for the package installs and the private mount namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,3 +42,6 @@ tests/e2e/run_e2e.sh build-native
 
 step "Unit tests for mipsel under qemu"
 tools/test_mipsel.sh
+
+step "Device package for mipsel under qemu"
+tools/test_device_package.sh

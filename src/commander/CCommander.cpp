@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "CDialog.h"
@@ -17,7 +18,19 @@ namespace
 // Cursor steps of the page keys.
 const unsigned char kPageStep = 13;
 // Largest file the viewer opens: 16 MiB.
-const File_utils::T_SIZE kViewLimit = 16777216;
+const File_utils::T_SIZE kViewLimit = CViewer::kMaxFileSize;
+
+// True when both paths name the same directory, also through different
+// spellings (a link to it, a doubled slash).
+bool sameDirectory(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat infoA;
+    struct stat infoB;
+    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
 } // namespace
 
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
@@ -25,7 +38,9 @@ CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight
       // Both panels usually start in the same directory: it is read once.
       m_panelRight(pathRight == pathLeft ? CPanel(m_panelLeft, 162) : CPanel(pathRight, 162)),
       m_panelSource(&m_panelLeft), m_panelTarget(&m_panelRight),
-      m_background(CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND))
+      m_background(
+          CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND)),
+      m_markStuck(false)
 {
 }
 
@@ -69,7 +84,7 @@ bool CCommander::keyPress(const SDL_Event& event)
         m_panelTarget = &m_panelLeft;
         return true;
     case SDLK_ESCAPE:
-        return m_panelSource->addToSelectList(true);
+        return markAndStep();
     case SDLK_RETURN:
         // A directory is shown in the other panel; for a file or "..",
         // the other panel shows this panel's directory.
@@ -85,7 +100,13 @@ bool CCommander::keyPress(const SDL_Event& event)
         return m_panelSource->goToParentDir();
     case SDLK_LSHIFT:
         if (openSystemMenu())
+        {
+            // A new directory: the other panel is read again too when it
+            // shows the same directory.
             m_panelSource->refresh();
+            if (sameDirectory(m_panelSource->getCurrentPath(), m_panelTarget->getCurrentPath()))
+                m_panelTarget->refresh();
+        }
         return true;
     case SDLK_SPACE:
         return operationOnSelection();
@@ -108,10 +129,20 @@ bool CCommander::keyHold()
     case SDLK_BACKSPACE:
         return tick(keys[SDLK_BACKSPACE]) && m_panelSource->moveCursorDown(kPageStep);
     case SDLK_ESCAPE:
-        return tick(keys[SDLK_ESCAPE]) && m_panelSource->addToSelectList(true);
+        // Held on the last entry, the mark is toggled once, not on every
+        // repeat: a repeat that cannot move on leaves it as it is.
+        return tick(keys[SDLK_ESCAPE]) && !m_markStuck && markAndStep();
     default:
         return false;
     }
+}
+
+bool CCommander::markAndStep()
+{
+    const unsigned int before = m_panelSource->getHighlightedIndex();
+    const bool changed = m_panelSource->addToSelectList(true);
+    m_markStuck = m_panelSource->getHighlightedIndex() == before;
+    return changed;
 }
 
 bool CCommander::operationOnSelection()
@@ -199,15 +230,18 @@ bool CCommander::openOperationMenu()
         File_utils::diskUsed(paths);
     else if (answer == rename)
     {
-        const std::string& oldName = m_panelSource->getHighlightedItem();
+        // The entry renamed is the one selected, which the title counted:
+        // marking moves the cursor on, so it is often not the highlighted
+        // one. ".." is never selected, so it is never renamed.
+        const std::string& oldPath = paths.front();
+        const std::string oldName = File_utils::baseName(oldPath);
         // The keyboard stays on the stack while the rename runs, so that its
         // overwrite question is drawn over it.
         CKeyboard keyboard(oldName);
         if (keyboard.execute() != 1 || keyboard.getInputText().empty() ||
             keyboard.getInputText() == oldName)
             return false;
-        File_utils::renameFile(m_panelSource->getHighlightedItemFull(),
-                               joinToSource(keyboard.getInputText()));
+        File_utils::renameFile(oldPath, joinToSource(keyboard.getInputText()));
         return true;
     }
     return answer == copy || answer == move || answer == remove;
@@ -268,15 +302,26 @@ void CCommander::openFileMenu()
     const std::string path = m_panelSource->getHighlightedItemFull();
     if (answer == 1)
     {
-        if (File_utils::getFileSize(path) <= kViewLimit)
-        {
-            CViewer viewer(path);
-            viewer.execute();
-        }
+        // The viewer reads only regular files and stops one byte past the
+        // limit, so a pipe, a device or an endless file under /proc is
+        // refused instead of blocking or filling the memory.
+        const char* refusal = NULL;
+        if (File_utils::getFileSize(path) > kViewLimit)
+            refusal = "File is too big!";
         else
         {
+            CViewer viewer(path);
+            if (viewer.getReadResult() == CViewer::T_READ_TOO_BIG)
+                refusal = "File is too big!";
+            else if (viewer.getReadResult() == CViewer::T_READ_NOT_REGULAR)
+                refusal = "File cannot be viewed!";
+            else
+                viewer.execute();
+        }
+        if (refusal != NULL)
+        {
             CDialog message("Error:", 0, 0);
-            message.addLabel("File is too big!");
+            message.addLabel(refusal);
             message.addOption("OK");
             message.init();
             message.execute();

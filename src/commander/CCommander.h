@@ -20,6 +20,8 @@ public:
     virtual bool keyHold();
 
 private:
+    // Toggles the highlighted entry's mark and moves down one entry.
+    bool markAndStep();
     // The operation flow on the selection; true when a redraw is due.
     bool operationOnSelection();
 
@@ -39,6 +41,9 @@ private:
     CPanel* m_panelSource;
     CPanel* m_panelTarget;
     SDL_Surface* m_background;
+    // The last mark could not move the cursor on (the last entry, or ".."):
+    // the held mark key repeats no more until it is pressed again.
+    bool m_markStuck;
 };
 
 #endif

@@ -39,13 +39,17 @@ bool CFileLister::list(const std::string& path)
         const std::string name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        if (fstatat(dirFd, entry->d_name, &info, 0) != 0)
+        // A link that cannot be followed (dangling, or a loop) is listed as
+        // a file with the link's own size, so that it can still be seen,
+        // renamed or deleted.
+        const bool followed = fstatat(dirFd, entry->d_name, &info, 0) == 0;
+        if (!followed && fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         {
             std::cerr << "CFileLister::list: Error stat " << path << "/" << name << std::endl;
             continue;
         }
         const File_utils::T_SIZE size = static_cast<File_utils::T_SIZE>(info.st_size);
-        if (S_ISDIR(info.st_mode))
+        if (followed && S_ISDIR(info.st_mode))
             m_listDirs.push_back(T_FILE(name, size));
         else
             m_listFiles.push_back(T_FILE(name, size));

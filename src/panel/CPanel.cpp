@@ -223,9 +223,17 @@ void CPanel::refresh()
 
 void CPanel::adjustCamera()
 {
-    if (m_fileLister.getNbTotal() <= kVisibleRows)
+    const unsigned int total = m_fileLister.getNbTotal();
+    if (total <= kVisibleRows)
+    {
         m_camera = 0;
-    else if (m_highlightedIndex < m_camera)
+        return;
+    }
+    // A listing that got shorter (a refresh after a delete) must not leave
+    // the view past its end: the rows stay filled as far as the list goes.
+    if (m_camera > total - kVisibleRows)
+        m_camera = total - kVisibleRows;
+    if (m_highlightedIndex < m_camera)
         m_camera = m_highlightedIndex;
     else if (m_highlightedIndex > m_camera + kBottomRow)
         m_camera = m_highlightedIndex - kBottomRow;

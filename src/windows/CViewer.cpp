@@ -1,11 +1,14 @@
 #include "CViewer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CResourceManager.h"
 #include "CTextCache.h"
@@ -61,7 +64,8 @@ const char kBomSwappedUtf8[] = "\xEF\xBF\xBE";
 
 CViewer::CViewer(const std::string& fileName)
     : CWindow(), m_fileName(fileName), m_firstLine(0), m_image(NULL),
-      m_font(CResourceManager::instance()->getFont()), m_nbLines(0), m_bottomSlack(0)
+      m_font(CResourceManager::instance()->getFont()), m_nbLines(0), m_bottomSlack(0),
+      m_readResult(T_READ_UNREADABLE)
 {
     m_clip.x = 0;
     m_clip.y = 0;
@@ -110,7 +114,7 @@ CViewer::CViewer(const std::string& fileName)
         }
     }
 
-    if (!readFile())
+    if (!readFile() && m_readResult != T_READ_TOO_BIG)
         std::cerr << "Error: unable to open file " << m_fileName << std::endl;
     locateRows();
 }
@@ -123,43 +127,67 @@ CViewer::~CViewer()
 
 bool CViewer::readFile()
 {
-    FILE* file = fopen(m_fileName.c_str(), "rb");
-    if (file == NULL)
+    // Only regular files are read. A pipe blocks in open and read until a
+    // writer comes, a device may never end or may act on being opened, and
+    // files under /proc report a size of 0 whatever they hold. The path is
+    // checked before it is opened, and what was opened is checked again; the
+    // open does not block, and at most one byte past the limit is read.
+    struct stat info;
+    if (stat(m_fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        m_readResult = T_READ_NOT_REGULAR;
         return false;
+    }
+    const int fd = open(m_fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        m_readResult = T_READ_NOT_REGULAR;
+        close(fd);
+        return false;
+    }
 
     // Read into a buffer of the file's size, so that the bytes are held once
-    // and never copied; a file that grows meanwhile is read to its end.
+    // and never copied; a file that is larger than it said is read on in
+    // small pieces, up to one byte past the limit. The buffer is not zeroed
+    // first: the file's bytes are read over it.
+    const std::size_t bound = kMaxFileSize + 1;
     T_BYTES text;
-    struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        static_cast<std::uintmax_t>(info.st_size) < SIZE_MAX)
-        text.resize(static_cast<std::size_t>(info.st_size));
+    if (info.st_size > 0)
+        text.resize(static_cast<std::size_t>(
+            std::min<std::uintmax_t>(static_cast<std::uintmax_t>(info.st_size), bound)));
     std::size_t used = 0;
-    for (;;)
+    bool failed = false;
+    while (used < bound)
     {
-        if (used < text.size())
-        {
-            const std::size_t got = fread(&text[used], 1, text.size() - used, file);
-            if (got == 0)
-                break;
-            used += got;
-        }
-        else
-        {
-            char chunk[4096];
-            const std::size_t got = fread(chunk, 1, sizeof(chunk), file);
-            if (got == 0)
-                break;
+        char chunk[4096];
+        const bool inBuffer = used < text.size();
+        char* target = inBuffer ? &text[used] : chunk;
+        const std::size_t room =
+            inBuffer ? text.size() - used : std::min(sizeof(chunk), bound - used);
+        const ssize_t got = read(fd, target, room);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failed = true;
+        if (got <= 0)
+            break;
+        if (!inBuffer)
             text.insert(text.end(), chunk, chunk + got);
-            used = text.size();
-        }
+        used += static_cast<std::size_t>(got);
     }
-    const bool failed = ferror(file) != 0;
-    fclose(file);
+    close(fd);
     if (failed)
         return false;
+    if (used > kMaxFileSize)
+    {
+        m_readResult = T_READ_TOO_BIG;
+        return false;
+    }
     text.resize(used);
     m_text.swap(text);
+    m_readResult = T_READ_OK;
 
     indexLines();
     m_bottomSlack = (!m_text.empty() && m_text.back() == '\n') ? 1 : 0;
@@ -303,6 +331,11 @@ void CViewer::locateRows()
         }
         m_rows.push_back(line);
     }
+}
+
+CViewer::T_READ CViewer::getReadResult() const
+{
+    return m_readResult;
 }
 
 std::size_t CViewer::getNbLines() const

@@ -23,6 +23,22 @@
 class CViewer : public CWindow
 {
 public:
+    // Largest file the viewer reads, in bytes: 16 MiB.
+    static constexpr std::size_t kMaxFileSize = 16777216;
+
+    // What became of reading the file.
+    enum T_READ
+    {
+        T_READ_OK = 0,
+        // It could not be opened or read: an empty page.
+        T_READ_UNREADABLE,
+        // Not a regular file (a pipe, a device, a directory): not opened, or
+        // closed unread.
+        T_READ_NOT_REGULAR,
+        // Larger than kMaxFileSize, whatever size it reported: nothing kept.
+        T_READ_TOO_BIG
+    };
+
     explicit CViewer(const std::string& fileName);
     virtual ~CViewer();
 
@@ -36,6 +52,7 @@ public:
     std::size_t getNbLines() const;
     // The entry at an index below getNbLines(), without its line feed.
     std::string getLine(const std::size_t index) const;
+    T_READ getReadResult() const;
     // Index of the entry on the first text row.
     Uint32 getFirstLine() const;
     // Horizontal scroll offset in pixels.
@@ -89,7 +106,8 @@ private:
     bool moveRight();
 
     // Reads the file into m_text and indexes its entries; false when it
-    // cannot be opened or read.
+    // cannot be opened or read, is not a regular file or is too big
+    // (m_readResult tells which).
     bool readFile();
     // Counts the entries of m_text and indexes every kIndexStep-th one.
     void indexLines();
@@ -120,6 +138,7 @@ private:
     std::size_t m_bottomSlack;
     // The entries on the text rows, top first.
     std::vector<T_LINE> m_rows;
+    T_READ m_readResult;
     // Layouts of recently used glyphs, indexed by the character's low bits.
     // Laying a row out asks for every glyph before the offset, and SDL_ttf's
     // own cache reloads glyphs from the font file when a row uses many

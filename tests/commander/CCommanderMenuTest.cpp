@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -207,6 +208,21 @@ TEST_F(CCommanderMenuTest, DeleteAsksBesideTheMenuAndNoReturnsToIt)
     EXPECT_TRUE(shows(kLeft, 2, "c"));
 }
 
+TEST_F(CCommanderMenuTest, ALinkToNothingIsShownAndCanBeDeleted)
+{
+    writeFile(m_left / "a");
+    ASSERT_EQ(0, symlink((m_left / "nowhere").c_str(), (m_left / "gone").c_str()));
+    CCommander commander(m_left.path(), m_right.path());
+    commander.render(true);
+    EXPECT_TRUE(shows(kLeft, 2, "gone"));
+    pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+    FrameScript script(
+        {{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
+    EXPECT_TRUE(press(commander, SDLK_SPACE));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(std::vector<std::string>({"a"}), listDir(m_left.path()));
+}
+
 TEST_F(CCommanderMenuTest, DeleteOfTwoIsTheThirdOptionAndCancellingTheQuestionIsNo)
 {
     makeDir(m_left / "dir");
@@ -235,32 +251,58 @@ TEST_F(CCommanderMenuTest, DeleteOfTwoIsTheThirdOptionAndCancellingTheQuestionIs
     EXPECT_EQ(std::vector<std::string>({"b"}), listDir(m_left.path()));
 }
 
-TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheHighlightedEntry)
+TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheSelectedEntry)
 {
     const std::vector<SDLKey> backspaceTypeA = {SDLK_LSHIFT, SDLK_LCTRL, SDLK_RETURN};
+    const std::vector<SDLKey> twoBackspacesTypeA = {SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LCTRL,
+                                                    SDLK_RETURN};
+    // The cursor on "note" alone, or "alpha" marked by hand, which moves the
+    // cursor on to "note", or further up to "..".
+    const std::vector<SDLKey> onNote = {SDLK_DOWN, SDLK_DOWN};
+    const std::vector<SDLKey> alphaMarked = {SDLK_DOWN, SDLK_ESCAPE};
+    const std::vector<SDLKey> alphaMarkedOnParent = {SDLK_DOWN, SDLK_ESCAPE, SDLK_UP, SDLK_UP};
     const struct
     {
         const char* what;
-        bool otherSelected; // "alpha" selected by hand, the cursor on "note"
+        std::vector<SDLKey> before;
+        std::string name; // offered on the keyboard
         std::vector<SDLKey> keys;
         std::vector<std::string> after;
         bool reread;
+        int row; // of the cursor afterwards
     } cases[] = {
-        {"new name", false, backspaceTypeA, {"alpha", "nota"}, true},
-        {"new name, another entry selected", true, backspaceTypeA, {"alpha", "nota"}, true},
-        {"cancelled", false, {SDLK_LSHIFT, SDLK_LALT}, {"alpha", "note"}, false},
-        {"unchanged", false, {SDLK_RETURN}, {"alpha", "note"}, false},
+        {"new name", onNote, "note", backspaceTypeA, {"alpha", "nota"}, true, 2},
+        {"marked entry, the cursor on the next one",
+         alphaMarked,
+         "alpha",
+         twoBackspacesTypeA,
+         {"alpa", "note"},
+         true,
+         2},
+        {"marked entry, the cursor on the parent entry",
+         alphaMarkedOnParent,
+         "alpha",
+         twoBackspacesTypeA,
+         {"alpa", "note"},
+         true,
+         0},
+        {"cancelled", onNote, "note", {SDLK_LSHIFT, SDLK_LALT}, {"alpha", "note"}, false, 2},
+        {"unchanged", onNote, "note", {SDLK_RETURN}, {"alpha", "note"}, false, 2},
         // Backspace, then "e" (the fifth key) typed again.
         {"edited back to the same name",
-         false,
+         onNote,
+         "note",
          {SDLK_LSHIFT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_LCTRL, SDLK_RETURN},
          {"alpha", "note"},
-         false},
-        {"emptied",
          false,
+         2},
+        {"emptied",
+         onNote,
+         "note",
          {SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT, SDLK_LSHIFT, SDLK_RETURN},
          {"alpha", "note"},
-         false},
+         false,
+         2},
     };
     for (const auto& c : cases)
     {
@@ -269,28 +311,28 @@ TEST_F(CCommanderMenuTest, RenameTypesANewNameForTheHighlightedEntry)
         writeFile(dir / "alpha");
         writeFile(dir / "note");
         CCommander commander(dir.path(), m_right.path());
-        if (c.otherSelected)
-            pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
-        else
-            pressAll(commander, {SDLK_DOWN, SDLK_DOWN});
+        pressAll(commander, c.before);
         // Shown on the first row only if the panel is read again.
         writeFile(dir / "0new");
         FrameScript script({{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kKeyboard, c.keys}});
         EXPECT_TRUE(press(commander, SDLK_SPACE));
         EXPECT_TRUE(script.finished());
         ASSERT_EQ(2u, script.getNbSeen());
-        EXPECT_EQ("note", script.seen(1).text);
+        EXPECT_TRUE(dialogShown(script.seen(0).picture, "1 selected:", {}, kOneSelectedLeft, 0,
+                                rowY(c.row)));
+        EXPECT_EQ(c.name, script.seen(1).text);
         EXPECT_EQ(2u, script.seen(1).depth);
 
         std::vector<std::string> expected = c.after;
         expected.insert(expected.begin(), "0new");
         EXPECT_EQ(expected, listDir(dir.path()));
         commander.render(true);
-        EXPECT_EQ(2, cursorRow(kLeft));
+        EXPECT_EQ(c.row, cursorRow(kLeft));
         if (c.reread)
         {
             EXPECT_TRUE(shows(kLeft, 1, "0new"));
-            EXPECT_TRUE(shows(kLeft, 3, "nota"));
+            EXPECT_TRUE(shows(kLeft, 2, c.after[0]));
+            EXPECT_TRUE(shows(kLeft, 3, c.after[1]));
         }
         else
         {
@@ -447,28 +489,45 @@ TEST_F(CCommanderMenuTest, SelectAllSkipsTheParentEntryAndSelectNoneClears)
     EXPECT_EQ(2, cursorRow(kLeft));
 }
 
-TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread)
+TEST_F(CCommanderMenuTest, NewDirectoryRereadsEveryPanelShowingTheDirectory)
 {
+    enum T_RIGHT
+    {
+        SAME,     // the right panel shows the same directory
+        LINK,     // the same directory through a link
+        ELSEWHERE // another directory, with a file marked
+    };
     const struct
     {
         const char* what;
         std::vector<SDLKey> keys;
         bool made;
+        T_RIGHT right;
     } cases[] = {
-        {"typed", {SDLK_LCTRL, SDLK_RETURN}, true}, // the cursor starts on "a"
-        {"cancelled", {SDLK_LCTRL, SDLK_LALT}, false},
-        {"accepted empty", {SDLK_RETURN}, false},
+        {"typed", {SDLK_LCTRL, SDLK_RETURN}, true, SAME}, // the cursor starts on "a"
+        {"typed, the other panel through a link", {SDLK_LCTRL, SDLK_RETURN}, true, LINK},
+        {"typed, the other panel elsewhere", {SDLK_LCTRL, SDLK_RETURN}, true, ELSEWHERE},
+        {"cancelled", {SDLK_LCTRL, SDLK_LALT}, false, SAME},
+        {"accepted empty", {SDLK_RETURN}, false, SAME},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        // Both panels show the same directory, one level below the temporary one.
+        // The focused panel shows a directory one level below the temporary one.
         const std::string work = dir / "work";
         makeDir(work);
         writeFile(work + "/zz");
-        CCommander commander(work, work);
+        makeDir(dir / "other");
+        writeFile(dir / "other/zz");
+        ASSERT_EQ(0, symlink(work.c_str(), (dir / "link").c_str()));
+        const std::string right = c.right == SAME   ? work
+                                  : c.right == LINK ? dir / "link"
+                                                    : dir / "other";
+        CCommander commander(work, right);
+        pressAll(commander, {SDLK_RIGHT, SDLK_DOWN, SDLK_ESCAPE, SDLK_LEFT});
         writeFile(work + "/0new");
+        writeFile(dir / "other/0new");
         FrameScript script({{kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, {kKeyboard, c.keys}});
         EXPECT_TRUE(press(commander, SDLK_LSHIFT));
         EXPECT_TRUE(script.finished());
@@ -478,7 +537,7 @@ TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread
         EXPECT_EQ(c.made ? std::vector<std::string>({"0new", "a", "zz"})
                          : std::vector<std::string>({"0new", "zz"}),
                   listDir(work));
-        EXPECT_EQ(std::vector<std::string>({"work"}), listDir(dir.path()));
+        EXPECT_EQ(std::vector<std::string>({"link", "other", "work"}), listDir(dir.path()));
         commander.render(true);
         if (c.made)
         {
@@ -489,7 +548,18 @@ TEST_F(CCommanderMenuTest, NewDirectoryIsMadeInTheFocusedPanelWhichAloneIsReread
         {
             EXPECT_TRUE(shows(kLeft, 1, "zz"));
         }
-        EXPECT_TRUE(shows(kRight, 1, "zz"));
+        if (c.made && c.right != ELSEWHERE)
+        {
+            // Read again: the new directory shows, the mark is gone.
+            EXPECT_TRUE(showsDir(kRight, 1, "a"));
+            EXPECT_TRUE(shows(kRight, 2, "0new"));
+            EXPECT_TRUE(shows(kRight, 3, "zz"));
+        }
+        else
+        {
+            // Not read again: as before, with its mark.
+            EXPECT_TRUE(showsSelected(kRight, 1, "zz"));
+        }
     }
 }
 
@@ -593,6 +663,50 @@ TEST_F(CCommanderMenuTest, ViewOpensFilesUpTo16MiBAndRefusesLargerOnes)
             ASSERT_EQ(0, stat(big.c_str(), &info));
             EXPECT_EQ(c.size, static_cast<long long>(info.st_size));
         }
+    }
+}
+TEST_F(CCommanderMenuTest, ViewRefusesWhatIsNotARegularFile)
+{
+    // Each of these reports the size 0 in the listing. A pipe would block
+    // the viewer for good and a link to an endless device fill the memory:
+    // the alarm ends a test that hangs.
+    const struct
+    {
+        const char* what;
+        const char* make;
+    } cases[] = {
+        {"named pipe", "mkfifo"},
+        {"link to an endless device", "ln -s /dev/zero"},
+        {"character device", "ln -s /dev/null"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "a");
+        const std::string node = dir / "node";
+        ASSERT_EQ(0, system((std::string(c.make) + " '" + node + "'").c_str()));
+        CCommander commander(dir.path(), m_right.path());
+        pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
+        FrameScript script({{kDialog, {SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
+        // SDL catches the alarm signal: its default action ends the test.
+        void (*const handler)(int) = signal(SIGALRM, SIG_DFL);
+        alarm(30);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        testing::internal::GetCapturedStderr();
+        alarm(0);
+        signal(SIGALRM, handler);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ(2u, script.seen(1).depth);
+        EXPECT_TRUE(dialogShown(script.seen(1).picture, "Error:", {"File cannot be viewed!"},
+                                {"OK"}, 0, 0));
+        // Back on the main screen as it was.
+        commander.render(true);
+        EXPECT_EQ(2, cursorRow(kLeft));
+        EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
+        EXPECT_TRUE(shows(kLeft, 2, "node"));
     }
 }
 } // namespace

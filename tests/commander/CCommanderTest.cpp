@@ -197,6 +197,49 @@ TEST_F(CCommanderTest, EscapeMarksAndMovesDownAlsoWhenHeld)
     EXPECT_EQ(4, cursorRow(kLeft, true, "left"));
 }
 
+TEST_F(CCommanderTest, HeldMarkKeyTogglesTheLastEntryOnce)
+{
+    writeFile(m_left / "a");
+    writeFile(m_left / "b");
+    writeFile(m_left / "c");
+    // Held from "a" for 10 to 15 frames after the press: the repeats mark
+    // "b" and "c" and stop there, whatever the number of frames.
+    for (int frames = 10; frames <= 15; ++frames)
+    {
+        SCOPED_TRACE(frames);
+        CCommander commander(m_left.path(), m_right.path());
+        ASSERT_TRUE(press(commander, SDLK_DOWN));
+        ASSERT_TRUE(press(commander, SDLK_ESCAPE));
+        setKeyHeld(SDLK_ESCAPE, true);
+        for (int frame = 0; frame <= frames; ++frame)
+            commander.keyHold();
+        setKeyHeld(SDLK_ESCAPE, false);
+        commander.keyHold();
+        commander.render(true);
+        EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
+        EXPECT_TRUE(showsSelected(kLeft, 2, "b"));
+        EXPECT_TRUE(showsSelected(kLeft, 3, "c"));
+        EXPECT_EQ(3, cursorRow(kLeft));
+    }
+
+    // Pressed on the last entry: marked by the press, kept while held; a new
+    // press unmarks it.
+    CCommander commander(m_left.path(), m_right.path());
+    ASSERT_TRUE(press(commander, SDLK_BACKSPACE));
+    EXPECT_TRUE(press(commander, SDLK_ESCAPE));
+    setKeyHeld(SDLK_ESCAPE, true);
+    int redraws = 0;
+    for (int frame = 0; frame < 15; ++frame)
+        redraws += commander.keyHold() ? 1 : 0;
+    EXPECT_EQ(0, redraws);
+    commander.render(true);
+    EXPECT_TRUE(showsSelected(kLeft, 3, "c"));
+    EXPECT_TRUE(press(commander, SDLK_ESCAPE));
+    commander.render(true);
+    EXPECT_TRUE(shows(kLeft, 3, "c"));
+    setKeyHeld(SDLK_ESCAPE, false);
+}
+
 TEST_F(CCommanderTest, KeysWithoutRepeatDoNotRepeat)
 {
     writeFile(m_left / "a");

@@ -61,7 +61,9 @@ public:
     bool keyHold() override
     {
         ++m_frames;
-        bool redraw = false;
+        bool redraw = m_redrawAlways;
+        if (m_frames == m_slowFrame)
+            SDL_Delay(m_slowMs);
         if (m_lastPressed == SDLK_DOWN && tick(SDL_GetKeyState(NULL)[SDLK_DOWN]))
         {
             m_repeatFrames.push_back(m_frames);
@@ -84,6 +86,10 @@ public:
     int m_frames = 0;
     std::vector<std::pair<int, SDLKey>> m_handled;
     std::vector<int> m_repeatFrames;
+    // Every frame asks for a redraw; frame m_slowFrame takes m_slowMs.
+    bool m_redrawAlways = false;
+    int m_slowFrame = 0;
+    Uint32 m_slowMs = 0;
     mutable std::vector<int> m_drawnFrames;
 };
 
@@ -335,5 +341,50 @@ TEST_F(CWindowTest, ExecuteDrawsTheWholeStackOnRedraw)
     EXPECT_EQ(1, dialog.execute());
     const std::vector<std::pair<std::string, bool>> expected = {{"main", false}, {"dialog", true}};
     EXPECT_EQ(expected, g_drawn);
+}
+
+// Frame pacing, measured on SDL's own clock. Each frame lasts at least 33 ms
+// from its start, whatever happened in it, so a run of frames cannot take
+// less than their number times 33 ms (the tolerance covers the clock's
+// rounding, 1 ms a frame). A slower machine only makes the run longer: only
+// the lower bound is checked.
+TEST_F(CWindowTest, EveryFrameLastsAtLeastItsShare)
+{
+    const int kFrames = 30;
+    const Uint32 kHandlerMs = 100;
+    struct Case
+    {
+        const char* what;
+        bool redraw;   // keyHold asks for a redraw in every frame
+        int slowFrame; // a frame whose keyHold works kHandlerMs, or 0
+    } cases[] = {
+        {"idle frames", false, 0},
+        {"a redraw in every frame", true, 0},
+        // The frames after a long one are not shortened to catch up.
+        {"one long frame", false, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptedWindow window;
+        window.m_script[kFrames] = {SDLK_RETURN};
+        window.m_redrawAlways = c.redraw;
+        window.m_slowFrame = c.slowFrame;
+        window.m_slowMs = kHandlerMs;
+        const Uint32 start = SDL_GetTicks();
+        EXPECT_EQ(1, window.execute());
+        const Uint32 elapsed = SDL_GetTicks() - start;
+        ASSERT_EQ(kFrames, window.m_frames);
+        // kFrames frames, and the one that reads the closing key.
+        const Uint32 nbFrames = kFrames + 1;
+        Uint32 least = nbFrames * (33 - 1);
+        if (c.slowFrame)
+            least = (nbFrames - 1) * (33 - 1) + kHandlerMs;
+        EXPECT_GE(elapsed, least);
+        if (c.redraw)
+        {
+            EXPECT_EQ(static_cast<size_t>(kFrames), window.m_drawnFrames.size());
+        }
+    }
 }
 } // namespace

@@ -123,3 +123,52 @@ TEST(ViewAndExecute, ExecuteReplacesTheFileManagerByTheScript)
     fclose(marker);
     EXPECT_STREQ("/boot/local/my games\n1\n", text);
 }
+
+TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
+{
+    resetCard();
+    shell("cd /boot/local && printf 'hello\\n' > note.txt && mkfifo pipe && ln -s /dev/zero zero");
+    Program program;
+    // ".." note.txt pipe zero
+    ASSERT_TRUE(
+        waitFor([](const Screenshot& shot) { return nameOn(shot, 3, "zero", kTextNormal); }));
+    const std::vector<std::string> menu = {"View", "Execute"};
+    const std::vector<std::string> message = {"File cannot be viewed!", "OK"};
+    const struct
+    {
+        const char* name;
+        int row;
+    } nodes[] = {{"pipe", 2}, {"zero", 3}};
+    tap("Down");
+    for (const auto& node : nodes)
+    {
+        SCOPED_TRACE(node.name);
+        tap("Down");
+        ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return barOn(shot, node.row); }));
+        tap("Control_L");
+        ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+            return showsDialog(shot, std::string(node.name) + ":", menu, 17 + 15 * node.row);
+        }));
+        tap("Control_L");
+        ASSERT_TRUE(waitFor(
+            [&](const Screenshot& shot) { return showsDialog(shot, "Error:", message, 0); }));
+        tap("Control_L");
+        ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+            return barOn(shot, node.row) && nameOn(shot, node.row, node.name, kTextNormal);
+        }));
+    }
+    // Still working: the text file opens in the viewer and B closes it.
+    tap("Tab");
+    tap("Down");
+    tap("Control_L");
+    ASSERT_TRUE(waitFor(
+        [&](const Screenshot& shot) { return showsDialog(shot, "note.txt:", menu, 17 + 15); }));
+    tap("Control_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return shot.showsText(1, 3, "/boot/local/note.txt", kTextTitle) &&
+               viewerRow(shot, 0, "hello");
+    }));
+    tap("Alt_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, 1); }));
+    EXPECT_TRUE(program.running());
+}

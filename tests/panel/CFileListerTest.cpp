@@ -106,25 +106,33 @@ TEST(CFileListerTest, HiddenEntriesAreListed)
     EXPECT_EQ(2u, nbDirectories(lister));
 }
 
-TEST(CFileListerTest, LinksAreFollowedAndDanglingOnesReported)
+TEST(CFileListerTest, LinksAreFollowedAndThoseThatCannotBeAreFiles)
 {
     TempDir dir;
     makeDir(dir / "target");
     writeFile(dir / "data", "12345");
     ASSERT_EQ(0, symlink((dir / "target").c_str(), (dir / "linkdir").c_str()));
     ASSERT_EQ(0, symlink((dir / "data").c_str(), (dir / "linkfile").c_str()));
-    ASSERT_EQ(0, symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()));
+    // Dangling, and a loop of two links: stat fails on both; they are listed
+    // as files with the size of the link itself (the length of its text).
+    const std::string nowhere = dir / "nowhere";
+    ASSERT_EQ(0, symlink(nowhere.c_str(), (dir / "dangling").c_str()));
+    ASSERT_EQ(0, symlink("loop2", (dir / "loop1").c_str()));
+    ASSERT_EQ(0, symlink("loop1", (dir / "loop2").c_str()));
     CFileLister lister;
     testing::internal::CaptureStderr();
     const bool listed = lister.list(dir.path());
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(listed);
-    EXPECT_EQ(std::vector<std::string>({"..", "linkdir", "target", "data", "linkfile"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"..", "linkdir", "target", "dangling", "data", "linkfile", "loop1", "loop2"}),
               names(lister));
     EXPECT_EQ(3u, nbDirectories(lister));
+    EXPECT_EQ(nowhere.size(), lister[3].m_size);
     // A link to a file has the size of its target.
-    EXPECT_EQ(5u, lister[4].m_size);
-    EXPECT_EQ("CFileLister::list: Error stat " + dir.path() + "/dangling\n", err);
+    EXPECT_EQ(5u, lister[5].m_size);
+    EXPECT_EQ(5u, lister[6].m_size);
+    EXPECT_EQ("", err);
 }
 
 TEST(CFileListerTest, FailedListKeepsThePreviousListing)

@@ -553,6 +553,36 @@ TEST_F(CPanelRenderTest, ScrolledViewShowsFourteenRowsFromTheCamera)
                             mapRGB(70, 27, 10)));
 }
 
+TEST_F(CPanelRenderTest, RefreshOfAShorterListFillsTheRows)
+{
+    // 60 files, the cursor on the last; then the last 40 go: 21 entries.
+    // Alone the view would start at the new last entry and show one row.
+    makeFiles(m_dir.path(), 60);
+    CPanel panel(m_dir.path(), 1);
+    ASSERT_TRUE(panel.moveCursorDown(255));
+    ASSERT_EQ(47u, camera(panel));
+    for (int i = 20; i < 60; ++i)
+        ASSERT_EQ(0, unlink((m_dir / numbered("f", i)).c_str()));
+    panel.refresh();
+    EXPECT_EQ(20u, panel.getHighlightedIndex());
+    EXPECT_EQ(7u, camera(panel));
+    EXPECT_EQ(13u, panel.getHighlightedIndexRelative());
+    panel.render(true);
+    for (int row = 0; row < 14; ++row)
+        EXPECT_TRUE(nameDrawn(1, row, numbered("f", row + 6), Globals::g_colorTextNormal)) << row;
+    EXPECT_EQ(mapRGB(232, 152, 80), screenPixel(0, 17 + 15 * 13));
+
+    // Shorter still, the cursor in the middle of the old view: it stays on
+    // its entry, and the view ends with the list.
+    ASSERT_TRUE(panel.moveCursorUp(3));
+    for (int i = 18; i < 20; ++i)
+        ASSERT_EQ(0, unlink((m_dir / numbered("f", i)).c_str()));
+    panel.refresh();
+    EXPECT_EQ(17u, panel.getHighlightedIndex());
+    EXPECT_EQ(5u, camera(panel));
+    EXPECT_EQ(12u, panel.getHighlightedIndexRelative());
+}
+
 TEST_F(CPanelRenderTest, CursorOfAFailedGoToParentStaysInTheRows)
 {
     makeDir(m_dir / "a");

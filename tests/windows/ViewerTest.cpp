@@ -1,8 +1,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "CResourceManager.h"
@@ -263,6 +268,118 @@ TEST_F(ViewerTest, ADirectoryIsReportedLikeAFileThatCannotBeRead)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error: unable to open file " + m_dir.path() + "\n");
     EXPECT_EQ(viewer.getNbLines(), 0u);
+}
+
+namespace
+{
+// Builds a viewer on the path in a forked child, which ends with the read
+// result (T_READ) as its exit status. A viewer that blocks or reads without
+// end is stopped by the alarm and reported as the negative signal number.
+int readResultInChild(const std::string& path)
+{
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // SDL catches the alarm signal: its default action ends the child.
+        signal(SIGALRM, SIG_DFL);
+        alarm(20);
+        CViewer viewer(path);
+        _exit(viewer.getNbLines() == 0 ? viewer.getReadResult() : 100);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Bytes this process has read through system calls so far; -1 where the
+// system does not count them.
+long long bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+} // namespace
+
+// A pipe blocks its reader until a writer comes, a device may never end:
+// only regular files are read, without waiting, and nothing is kept.
+TEST_F(ViewerTest, PipesAndDevicesAreNotRead)
+{
+    CResourceManager::instance();
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    const std::string zero = m_dir / "zero";
+    ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"named pipe", fifo},
+        {"link to an endless device", zero},
+        {"character device", "/dev/null"},
+        {"directory", m_dir.path()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(CViewer::T_READ_NOT_REGULAR, readResultInChild(c.path));
+        EXPECT_EQ("Error: unable to open file " + c.path + "\n",
+                  testing::internal::GetCapturedStderr());
+    }
+    // An ordinary file reads, a missing one cannot be read.
+    EXPECT_EQ(CViewer::T_READ_OK, CViewer(file("a.txt", "a")).getReadResult());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CViewer::T_READ_UNREADABLE, CViewer(m_dir / "missing").getReadResult());
+    testing::internal::GetCapturedStderr();
+}
+
+// Past the limit the viewer stops reading and keeps nothing, whatever size
+// the file reported.
+TEST_F(ViewerTest, ReadsAtMostOneBytePastTheLimit)
+{
+    CResourceManager::instance();
+    const struct
+    {
+        const char* what;
+        long long size;
+        CViewer::T_READ result;
+    } cases[] = {
+        {"exactly the limit", static_cast<long long>(CViewer::kMaxFileSize), CViewer::T_READ_OK},
+        {"one byte more", static_cast<long long>(CViewer::kMaxFileSize) + 1,
+         CViewer::T_READ_TOO_BIG},
+        {"four times the limit", 4 * static_cast<long long>(CViewer::kMaxFileSize),
+         CViewer::T_READ_TOO_BIG},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Sparse: zeros that take no room on the disk.
+        const std::string path = file("big.bin", "");
+        ASSERT_EQ(0, truncate(path.c_str(), static_cast<off_t>(c.size)));
+        const long long before = bytesRead();
+        testing::internal::CaptureStderr();
+        CViewer viewer(path);
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        const long long read = bytesRead() - before;
+        EXPECT_EQ(c.result, viewer.getReadResult());
+        EXPECT_EQ(c.result == CViewer::T_READ_OK ? 1u : 0u, viewer.getNbLines());
+        if (before >= 0)
+        {
+            // Room for what else the process reads meanwhile (/proc/self/io
+            // itself, the sanitizer's look at the memory maps), far below the
+            // 48 MiB more that reading the largest file to its end would take.
+            const long long kOther = 4 << 20;
+            EXPECT_LE(read, static_cast<long long>(CViewer::kMaxFileSize) + 1 + kOther);
+        }
+    }
 }
 
 // --- Scrolling -------------------------------------------------------------
