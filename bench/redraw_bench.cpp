@@ -1,12 +1,21 @@
-// One redraw of the main screen with 14 rows in each panel, for counting
-// instructions with callgrind (bench/run_redraw_bench.sh): only the function
-// benchRedraw is measured.
+// Redraws of the main screen, for counting instructions with callgrind
+// (bench/run_redraw_bench.sh): only the function benchMeasured is measured.
+//
+//   redraw_bench first|warm short|entry|long
+//       the first frame of a new main screen, or a redraw after it, with
+//       ".." and 20 entries in each panel (every one of the 14 rows used),
+//       named like "f12", "entry number 12.txt" or with 66 characters
+//   redraw_bench down|page
+//       one Down key, or one page down, and the redraw it asks for, in a
+//       directory of 100,000 entries, with the cursor already scrolling
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CCommander.h"
@@ -14,13 +23,74 @@
 #include "Globals.h"
 #include "SDL_utils.h"
 
-extern "C" __attribute__((noinline)) void benchRedraw()
+namespace
 {
-    SDL_utils::renderAll();
+SDL_Event keyDown(const SDLKey key)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = SDL_KEYDOWN;
+    event.key.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    return event;
 }
 
-int main()
+// One key as the event loop handles it: the handler, then the redraw it
+// asks for.
+void handleKey(CCommander& commander, const SDLKey key)
 {
+    SDL_Event event = keyDown(key);
+    if (commander.keyPress(event))
+        SDL_utils::renderAll();
+}
+
+std::string makeDirectory(const int count, const char* kind)
+{
+    // A fixed path: the title's glyphs are the same in every run.
+    const std::string dir = "/tmp/commander-redraw-bench";
+    (void)!system(("rm -rf '" + dir + "'").c_str());
+    mkdir(dir.c_str(), 0755);
+    for (int i = 0; i < count; ++i)
+    {
+        char name[256];
+        if (strcmp(kind, "short") == 0)
+            snprintf(name, sizeof(name), "%s/f%02d", dir.c_str(), i);
+        else if (strcmp(kind, "long") == 0)
+            snprintf(name, sizeof(name), "%s/%02d a long name that is much wider than the panel's own column.txt",
+                     dir.c_str(), i);
+        else if (strcmp(kind, "entry") == 0)
+            snprintf(name, sizeof(name), "%s/entry number %02d.txt", dir.c_str(), i);
+        else
+            snprintf(name, sizeof(name), "%s/file%07d.txt", dir.c_str(), i);
+        close(open(name, O_CREAT | O_WRONLY, 0644));
+    }
+    return dir;
+}
+} // namespace
+
+CCommander* g_commander = NULL;
+const char* g_what = "";
+
+extern "C" __attribute__((noinline)) void benchMeasured()
+{
+    if (strcmp(g_what, "down") == 0)
+        handleKey(*g_commander, SDLK_DOWN);
+    else if (strcmp(g_what, "page") == 0)
+        handleKey(*g_commander, SDLK_BACKSPACE);
+    else
+        SDL_utils::renderAll();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        fprintf(stderr, "usage: redraw_bench first|warm short|entry|long, or down|page\n");
+        return 2;
+    }
+    g_what = argv[1];
+    const bool keys = strcmp(g_what, "down") == 0 || strcmp(g_what, "page") == 0;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO);
     Globals::g_screen = SDL_SetVideoMode(320, 240, 16, 0);
@@ -30,19 +100,23 @@ int main()
         fprintf(stderr, "set-up failed (run from the folder that holds res/)\n");
         return 1;
     }
-    char pattern[] = "/tmp/redraw-bench-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    // ".." and 20 entries: every one of the 14 rows is used.
-    for (int i = 0; i < 20; ++i)
-    {
-        char name[128];
-        snprintf(name, sizeof(name), "%s/entry number %02d.txt", dir.c_str(), i);
-        close(open(name, O_CREAT | O_WRONLY, 0644));
-    }
+    const std::string dir =
+        keys ? makeDirectory(100000, "numbered") : makeDirectory(20, argc > 2 ? argv[2] : "entry");
     {
         CCommander commander(dir, dir);
-        SDL_utils::renderAll(); // warm-up, not measured
-        benchRedraw();
+        g_commander = &commander;
+        if (keys)
+        {
+            // The cursor on the bottom row: from here every Down scrolls.
+            SDL_utils::renderAll();
+            for (int i = 0; i < 20; ++i)
+                handleKey(commander, SDLK_DOWN);
+            for (int i = 0; i < 3; ++i)
+                handleKey(commander, SDLK_BACKSPACE);
+        }
+        else if (strcmp(g_what, "warm") == 0)
+            SDL_utils::renderAll();
+        benchMeasured();
     }
     (void)!system(("rm -rf '" + dir + "'").c_str());
     SDL_utils::hastalavista();

@@ -2,12 +2,13 @@
 # Installs the Debian packages that building, running and testing need.
 # Idempotent and quiet when everything is already there.
 #   tools/setup.sh          build and run
-#   tools/setup.sh --test   also the test tools (GoogleTest, Xvfb, xdotool, ImageMagick)
+#   tools/setup.sh --test   also the test tools (GoogleTest, Xvfb, xdotool, ImageMagick,
+#                           valgrind)
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev)
 if [ "${1:-}" = "--test" ]; then
-    packages+=(libgtest-dev googletest xvfb xdotool imagemagick util-linux procps coreutils)
+    packages+=(libgtest-dev googletest xvfb xdotool imagemagick util-linux procps coreutils valgrind)
 fi
 
 missing=()

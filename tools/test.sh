@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
 #   1. the unit tests, natively;
-#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#      and those that hand names of every kind to SDL_ttf under valgrind (its
+#      libraries are not built with the sanitizers);
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
 #   4. the unit tests built for the device's processor (mipsel), under qemu,
 #      and the device package, its program started under qemu.
@@ -23,6 +25,17 @@ step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 tools/build.sh build-asan -DCOMMANDER_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs")
+
+step "Tests that draw names of every kind, under valgrind"
+# Names that end inside a UTF-8 sequence make SDL_ttf read past a text that
+# is not followed by zero bytes; valgrind sees it inside the library.
+for run in "test_commander WholeScreen*:CCommanderTest.*" \
+    "test_core CTextCache*:SDL_utilsTest.*" \
+    "test_windows ViewerTest.Rows*:ViewerTest.Title*:DialogTest.*:KeyboardTest.*"; do
+    set -- $run
+    SDL_VIDEODRIVER=dummy valgrind -q --error-exitcode=1 --leak-check=no \
+        "build-native/tests/$1" --gtest_filter="$2" --gtest_brief=1
+done
 
 step "End-to-end tests"
 tests/e2e/run_e2e.sh build-native

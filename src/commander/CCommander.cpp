@@ -35,7 +35,9 @@ bool sameDirectory(const std::string& a, const std::string& b)
 } // namespace
 
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
-    : CWindow(), m_panelLeft(pathLeft, 1), m_panelRight(pathRight, 162),
+    : CWindow(), m_panelLeft(pathLeft, 1),
+      // Both panels usually start in the same directory: it is read once.
+      m_panelRight(pathRight == pathLeft ? CPanel(m_panelLeft, 162) : CPanel(pathRight, 162)),
       m_panelSource(&m_panelLeft), m_panelTarget(&m_panelRight),
       m_background(
           CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND)),

@@ -1,5 +1,6 @@
 #include "CResourceManager.h"
 
+#include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -21,6 +22,27 @@ CResourceManager::CResourceManager() : m_font(NULL)
     m_surfaces[T_SURFACE_CURSOR_NOFOCUS] =
         SDL_utils::createImage(159, 15, SDL_MapRGB(format, 232, 201, 173));
     m_font = SDL_utils::loadFont("res/wy_scorpio.ttf", 10);
+
+    // SDL encodes the runs of an image with a colour key when it is first
+    // blitted to a surface, the background's costing more than a whole
+    // frame: each image is blitted once here, one pixel of it, to the screen
+    // it is drawn on, and that pixel is put back.
+    SDL_Surface* screen = Globals::g_screen;
+    for (int i = T_SURFACE_BACKGROUND; i <= T_SURFACE_UP; ++i)
+    {
+        if (m_surfaces[i] == NULL || screen == NULL)
+            continue;
+        SDL_Rect pixel = {0, 0, 1, 1};
+        SDL_Surface* saved = SDL_utils::createImage(1, 1, 0);
+        if (saved == NULL)
+            continue;
+        SDL_BlitSurface(screen, &pixel, saved, NULL);
+        SDL_Rect at = pixel;
+        SDL_BlitSurface(m_surfaces[i], &pixel, screen, &at);
+        at = pixel;
+        SDL_BlitSurface(saved, NULL, screen, &at);
+        SDL_FreeSurface(saved);
+    }
 }
 
 SDL_Surface* CResourceManager::getSurface(const T_SURFACE surface) const
@@ -35,6 +57,8 @@ TTF_Font* CResourceManager::getFont() const
 
 void CResourceManager::sdlCleanup()
 {
+    // Kept texts are rendered with the font and go before it.
+    CTextCache::instance()->clear();
     for (int i = 0; i < T_SURFACE_NB; ++i)
     {
         if (m_surfaces[i] != NULL)

@@ -1,9 +1,11 @@
 #include "SDL_utils.h"
 
 #include <SDL_image.h>
+#include <cstdlib>
 #include <iostream>
 
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "CWindow.h"
 #include "Globals.h"
 
@@ -36,13 +38,54 @@ SDL_Surface* SDL_utils::loadImage(const std::string& path)
         std::cerr << "SDL_utils::loadImage: " << SDL_GetError() << std::endl;
         return NULL;
     }
-    SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 255, 0, 255));
+    // Run-length encoded, a blit copies the opaque runs instead of testing
+    // every pixel against the key.
+    SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL,
+                    SDL_MapRGB(converted->format, 255, 0, 255));
     return converted;
 }
 
+namespace
+{
+// Frees the copy of a font file that a memory stream reads from, then the
+// stream.
+int closeFontFile(SDL_RWops* stream)
+{
+    free(stream->hidden.mem.base);
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+// The whole file in memory, as a stream that frees it when it is closed;
+// null with SDL's error set on failure.
+SDL_RWops* readFontFile(const std::string& path)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == NULL)
+        return NULL;
+    const int size = SDL_RWseek(file, 0, RW_SEEK_END);
+    Uint8* bytes = size > 0 ? static_cast<Uint8*>(malloc(size)) : NULL;
+    const bool read = bytes != NULL && SDL_RWseek(file, 0, RW_SEEK_SET) == 0 &&
+                      SDL_RWread(file, bytes, size, 1) == 1;
+    SDL_RWclose(file);
+    SDL_RWops* stream = read ? SDL_RWFromConstMem(bytes, size) : NULL;
+    if (stream == NULL)
+    {
+        free(bytes);
+        SDL_SetError("Couldn't read %s", path.c_str());
+        return NULL;
+    }
+    stream->close = closeFontFile;
+    return stream;
+}
+} // namespace
+
 TTF_Font* SDL_utils::loadFont(const std::string& path, const int size)
 {
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    // SDL_ttf reads every glyph it loads through a seek and a read of its
+    // stream: from the file these are system calls, from memory copies.
+    SDL_RWops* stream = readFontFile(path);
+    TTF_Font* font = stream != NULL ? TTF_OpenFontRW(stream, 1, size) : NULL;
     if (font == NULL)
     {
         std::cerr << "SDL_utils::loadFont: " << SDL_GetError() << std::endl;
@@ -54,9 +97,62 @@ TTF_Font* SDL_utils::loadFont(const std::string& path, const int size)
     return font;
 }
 
+namespace
+{
+// Zero bytes after a text handed to SDL_ttf: a lead byte at the end makes
+// it read up to three bytes from the terminating zero on.
+const std::size_t kTextPadding = 3;
+
+// The text followed by the padding, in a buffer kept for the next text.
+const char* padded(const std::string& text)
+{
+    static std::string buffer;
+    buffer.assign(text.data(), text.size());
+    buffer.append(kTextPadding, '\0');
+    return buffer.c_str();
+}
+} // namespace
+
 SDL_Surface* SDL_utils::renderText(TTF_Font* font, const std::string& text, const SDL_Color& color)
 {
-    return TTF_RenderUTF8_Solid(font, text.c_str(), color);
+    return TTF_RenderUTF8_Solid(font, padded(text), color);
+}
+
+bool SDL_utils::textSize(TTF_Font* font, const std::string& text, int& width, int& height)
+{
+    return TTF_SizeUTF8(font, padded(text), &width, &height) == 0;
+}
+
+std::size_t SDL_utils::decodeChar(const char* text, const std::size_t available, Uint16& code,
+                                  bool& last)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    std::size_t size = 1;
+    if (lead >= 0xF0)
+        size = 4;
+    else if (lead >= 0xE0)
+        size = 3;
+    else if (lead >= 0xC0)
+        size = 2;
+    last = false;
+    Uint32 value = lead;
+    if (size == 4)
+        value = lead & 0x07;
+    else if (size == 3)
+        value = lead & 0x0F;
+    else if (size == 2)
+        value = lead & 0x1F;
+    for (std::size_t i = 1; i < size; ++i)
+    {
+        Uint32 next = 0;
+        if (i < available)
+            next = static_cast<unsigned char>(text[i]);
+        if (next == 0)
+            last = true;
+        value = (value << 6) | (next & 0x3F);
+    }
+    code = static_cast<Uint16>(value);
+    return size;
 }
 
 void SDL_utils::applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source,
@@ -71,24 +167,23 @@ void SDL_utils::applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source
 void SDL_utils::applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
                           const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align)
 {
-    SDL_Surface* image = renderText(font, text, color);
+    const CTextCache::T_IMAGE* image = CTextCache::instance()->get(font, text, color);
     if (image == NULL)
         return;
     switch (align)
     {
     case T_TEXT_ALIGN_LEFT:
-        applySurface(x, y, image, destination);
+        CTextCache::draw(image, x, y, destination);
         break;
     case T_TEXT_ALIGN_RIGHT:
-        applySurface(x - image->w, y, image, destination);
+        CTextCache::draw(image, x - image->w, y, destination);
         break;
     case T_TEXT_ALIGN_CENTER:
-        applySurface(x - image->w / 2, y, image, destination);
+        CTextCache::draw(image, x - image->w / 2, y, destination);
         break;
     default:
         break;
     }
-    SDL_FreeSurface(image);
 }
 
 void SDL_utils::pleaseWait()

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <cstddef>
 #include <string>
 
 // Small drawing helpers; they draw on Globals::g_screen unless told otherwise.
@@ -27,16 +28,34 @@ SDL_Surface* loadImage(const std::string& path);
 // The font at the given point size, or null. The caller closes it.
 TTF_Font* loadFont(const std::string& path, const int size);
 
+// Widest surface SDL makes, in pixels.
+const int kMaxSurfaceWidth = 16383;
+
 // The text rendered without smoothing on a transparent background. The
-// caller frees it; null for an empty text.
+// caller frees it; null for an empty text. Every text reaches SDL_ttf
+// through here or textSize: SDL_ttf reads the continuation bytes that a lead
+// byte announces even past the end of the text, so the text is handed over
+// followed by zero bytes.
 SDL_Surface* renderText(TTF_Font* font, const std::string& text, const SDL_Color& color);
+
+// Size of the text rendered in the font; false when SDL_ttf cannot lay it
+// out.
+bool textSize(TTF_Font* font, const std::string& text, int& width, int& height);
+
+// Decodes one character the way SDL_ttf does before it lays a text out: the
+// lead byte alone decides how many bytes the character takes, continuation
+// bytes are not checked, and the result is cut to 16 bits. Continuation
+// bytes past the available ones read as zero. Returns the number of bytes
+// the character takes (possibly more than available); last is set when the
+// text ends inside the character.
+std::size_t decodeChar(const char* text, const std::size_t available, Uint16& code, bool& last);
 
 // Blits the clip rectangle of the source (all of it when clip is null) with
 // its top-left corner at (x, y).
 void applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source, SDL_Surface* destination,
                   SDL_Rect* clip = NULL);
 
-// Renders and blits a text; y is its top edge, x is placed by align.
+// Blits a text kept by CTextCache; y is its top edge, x is placed by align.
 void applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
                const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align);
 

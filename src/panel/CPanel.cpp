@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "File_utils.h"
 #include "Globals.h"
 #include "SDL_utils.h"
@@ -32,6 +33,14 @@ CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m
     m_cursorUnfocused = resources->getSurface(CResourceManager::T_SURFACE_CURSOR_NOFOCUS);
     m_font = resources->getFont();
     listWithFallback(path);
+}
+
+CPanel::CPanel(const CPanel& source, const Sint16 x)
+    : m_fileLister(source.m_fileLister), m_currentPath(source.m_currentPath), m_camera(0), m_x(x),
+      m_highlightedIndex(0), m_iconFolder(source.m_iconFolder), m_iconFile(source.m_iconFile),
+      m_iconUp(source.m_iconUp), m_cursorFocused(source.m_cursorFocused),
+      m_cursorUnfocused(source.m_cursorUnfocused), m_font(source.m_font)
+{
 }
 
 CPanel::~CPanel() {}
@@ -241,18 +250,19 @@ void CPanel::render(const bool focus) const
                                 focus ? m_cursorFocused : m_cursorUnfocused, screen);
 
     // Current path; a long one shows its end.
-    SDL_Surface* image = SDL_utils::renderText(m_font, m_currentPath, Globals::g_colorTextTitle);
+    CTextCache* texts = CTextCache::instance();
+    const CTextCache::T_IMAGE* image =
+        texts->get(m_font, m_currentPath, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
     if (image != NULL)
     {
         if (image->w > kPathWidth)
         {
             SDL_Rect clip = {static_cast<Sint16>(image->w - kPathWidth), 0, kPathWidth,
                              static_cast<Uint16>(image->h)};
-            SDL_utils::applySurface(m_x, 3, image, screen, &clip);
+            CTextCache::draw(image, m_x, 3, screen, &clip);
         }
         else
-            SDL_utils::applySurface(m_x, 3, image, screen);
-        SDL_FreeSurface(image);
+            CTextCache::draw(image, m_x, 3, screen);
     }
 
     // Rows: icon, then the name; a long name shows its beginning.
@@ -267,13 +277,12 @@ void CPanel::render(const bool focus) const
         const SDL_Color& color = m_selectList.count(index) ? Globals::g_colorTextSelected
                                  : isDir                   ? Globals::g_colorTextDir
                                                            : Globals::g_colorTextNormal;
-        image = SDL_utils::renderText(m_font, entry.m_name, color);
+        image = texts->get(m_font, entry.m_name, color, CTextCache::T_SHOW_START, kNameWidth);
         if (image == NULL)
             continue;
         SDL_Rect clip = {0, 0, static_cast<Uint16>(std::min(image->w, kNameWidth)),
                          static_cast<Uint16>(image->h)};
-        SDL_utils::applySurface(nameX, 19 + kRowPitch * row, image, screen, &clip);
-        SDL_FreeSurface(image);
+        CTextCache::draw(image, nameX, 19 + kRowPitch * row, screen, &clip);
     }
 
     // Size line: "-" for a directory, the byte count with grouped digits

@@ -15,6 +15,9 @@ class CPanel
 {
 public:
     CPanel(const std::string& path, const Sint16 x);
+    // A panel at x showing the source's directory from the listing the
+    // source already holds, with the cursor on the first entry.
+    CPanel(const CPanel& source, const Sint16 x);
     virtual ~CPanel();
 
     const std::string& getCurrentPath() const;

@@ -1,6 +1,9 @@
 #include "CDialog.h"
 
+#include <algorithm>
+
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -30,11 +33,6 @@ CDialog::CDialog(const std::string& title, const Sint16 x, const Sint16 y)
 
 CDialog::~CDialog()
 {
-    for (std::vector<SDL_Surface*>::iterator it = m_linesImg.begin(); it != m_linesImg.end(); ++it)
-    {
-        if (*it != NULL)
-            SDL_FreeSurface(*it);
-    }
     if (m_image != NULL)
         SDL_FreeSurface(m_image);
     if (m_cursorFocused != NULL)
@@ -59,16 +57,19 @@ void CDialog::init()
 {
     const SDL_PixelFormat* format = Globals::g_screen->format;
 
-    // Render every line once; the widest one sets the dialog's width.
+    // The widest line sets the dialog's width. Lines are kept rendered by
+    // the text cache; a line wider than any dialog is rendered only as far
+    // as it shows, which is still wider than the widest text that fits.
     int widest = 0;
+    int lineHeight = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
-        SDL_Surface* image = SDL_utils::renderText(
-            m_font, m_lines[i],
-            (i == 0 && m_nbTitle == 1) ? Globals::g_colorTextTitle : Globals::g_colorTextNormal);
-        m_linesImg.push_back(image);
-        if (image != NULL && image->w > widest)
-            widest = image->w;
+        const CTextCache::T_IMAGE* image = lineImage(i);
+        if (image == NULL)
+            continue;
+        widest = std::max(widest, static_cast<int>(image->w));
+        if (lineHeight == 0)
+            lineHeight = image->h;
     }
     const int nbLines = m_nbTitle + m_nbLabels + m_nbOptions;
 
@@ -86,11 +87,7 @@ void CDialog::init()
     m_clip.w = clipWidth;
     // Lines have the font's height; an empty line renders to no image, so
     // the first image there is gives it.
-    for (std::size_t i = 0; i < m_linesImg.size() && m_clip.h == 0; ++i)
-    {
-        if (m_linesImg[i] != NULL)
-            m_clip.h = m_linesImg[i]->h;
-    }
+    m_clip.h = static_cast<Uint16>(lineHeight);
 
     // Background: a 2-pixel frame around a white body; with a title, the
     // title row joins the top of the frame into one dark band.
@@ -159,14 +156,25 @@ void CDialog::render(const bool focus) const
                             focus ? m_cursorFocused : m_cursorUnfocused, Globals::g_screen);
     // Every line goes through the same clip rectangle, which cuts lines
     // that are wider than the dialog.
-    for (std::size_t i = 0; i < m_linesImg.size(); ++i)
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
+        const CTextCache::T_IMAGE* image = lineImage(i);
+        if (image == NULL)
+            continue;
         SDL_Rect clip = m_clip;
         // The title sits one pixel higher on its band.
         const int top = (i == 0 && m_nbTitle == 1) ? 3 : 4;
-        SDL_utils::applySurface(m_cursorX + 8, m_y + top + kLineHeight * static_cast<int>(i),
-                                m_linesImg[i], Globals::g_screen, &clip);
+        CTextCache::draw(image, m_cursorX + 8, m_y + top + kLineHeight * static_cast<int>(i),
+                         Globals::g_screen, &clip);
     }
+}
+
+const CTextCache::T_IMAGE* CDialog::lineImage(const std::size_t index) const
+{
+    return CTextCache::instance()->get(m_font, m_lines[index],
+                                       (index == 0 && m_nbTitle == 1) ? Globals::g_colorTextTitle
+                                                                      : Globals::g_colorTextNormal,
+                                       CTextCache::T_SHOW_START, kMaxTextWidth + 8);
 }
 
 bool CDialog::keyPress(const SDL_Event& event)

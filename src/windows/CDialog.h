@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CTextCache.h"
 #include "CWindow.h"
 
 // Pop-up box used for menus, questions and messages: an optional title on a
@@ -50,14 +51,14 @@ private:
     // wraps around the ends of the list.
     bool moveCursorUp(const bool loop);
     bool moveCursorDown(const bool loop);
+    // The rendered line, kept by the text cache; null for an empty line.
+    const CTextCache::T_IMAGE* lineImage(const std::size_t index) const;
 
     Uint8 m_nbTitle;
     Uint8 m_nbLabels;
     Uint8 m_nbOptions;
     // Title (if any), then labels and options in the order they were added.
     std::vector<std::string> m_lines;
-    // One rendered image per line, owned.
-    std::vector<SDL_Surface*> m_linesImg;
     Uint32 m_highlightedIndex;
     // Frame, title band and white body; owned.
     SDL_Surface* m_image;

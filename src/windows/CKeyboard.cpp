@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -121,12 +122,13 @@ void CKeyboard::render(const bool) const
     // A long text shows its end, where typing happens.
     if (!m_inputText.empty())
     {
-        SDL_Surface* text = SDL_utils::renderText(m_font, m_inputText, Globals::g_colorTextNormal);
+        const CTextCache::T_IMAGE* text = CTextCache::instance()->get(
+            m_font, m_inputText, Globals::g_colorTextNormal, CTextCache::T_SHOW_END);
         if (text != NULL)
         {
             if (text->w <= kTextWidth)
             {
-                SDL_utils::applySurface(kTextX, kTextY, text, Globals::g_screen);
+                CTextCache::draw(text, kTextX, kTextY, Globals::g_screen);
             }
             else
             {
@@ -135,9 +137,8 @@ void CKeyboard::render(const bool) const
                 clip.y = 0;
                 clip.w = kTextWidth;
                 clip.h = text->h;
-                SDL_utils::applySurface(kTextX, kTextY, text, Globals::g_screen, &clip);
+                CTextCache::draw(text, kTextX, kTextY, Globals::g_screen, &clip);
             }
-            SDL_FreeSurface(text);
         }
     }
 

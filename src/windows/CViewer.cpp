@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -37,11 +38,6 @@ const Sint16 kMaxOffset = 32767 / kScrollStep * kScrollStep;
 // scans at most this many line feeds from the nearest index entry.
 const std::size_t kIndexStep = 64;
 
-// A title longer than this is cut from the front before rendering: only its
-// end is shown anyway, and the whole of it could be wider than a surface and
-// the 16-bit source offset allow.
-const std::size_t kMaxTitleBytes = 1024;
-
 // A row is rendered from a few glyphs before the horizontal offset to a few
 // past the right edge, so that glyphs overhanging their neighbours are drawn
 // whole.
@@ -63,46 +59,7 @@ const Uint16 kBomSwapped = 0xFFFE;
 // The swapped mark in UTF-8, put before a piece of a line that starts where
 // characters are read swapped.
 const char kBomSwappedUtf8[] = "\xEF\xBF\xBE";
-// Zero bytes after a piece of a line: SDL_ttf reads the continuation bytes
-// that a lead byte announces even past the end of the text.
-const std::size_t kTextPadding = 3;
 
-// Decodes one character the way SDL_ttf does before it lays a text out: the
-// lead byte alone decides how many bytes the character takes, the
-// continuation bytes are not checked, and the result is cut to 16 bits.
-// Continuation bytes past the end of the line read as zero. Returns the
-// number of bytes the character takes (possibly more than available); last
-// is set when the text ends inside the character.
-std::size_t decodeChar(const char* text, const std::size_t available, Uint16& code, bool& last)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    std::size_t size = 1;
-    if (lead >= 0xF0)
-        size = 4;
-    else if (lead >= 0xE0)
-        size = 3;
-    else if (lead >= 0xC0)
-        size = 2;
-    last = false;
-    Uint32 value = lead;
-    if (size == 4)
-        value = lead & 0x07;
-    else if (size == 3)
-        value = lead & 0x0F;
-    else if (size == 2)
-        value = lead & 0x1F;
-    for (std::size_t i = 1; i < size; ++i)
-    {
-        Uint32 next = 0;
-        if (i < available)
-            next = static_cast<unsigned char>(text[i]);
-        if (next == 0)
-            last = true;
-        value = (value << 6) | (next & 0x3F);
-    }
-    code = static_cast<Uint16>(value);
-    return size;
-}
 } // namespace
 
 CViewer::CViewer(const std::string& fileName)
@@ -128,23 +85,17 @@ CViewer::CViewer(const std::string& fileName)
         SDL_FillRect(m_image, &bar, SDL_MapRGB(m_image->format, 102, 85, 74));
     }
 
-    // Title: the path, or its end when it does not fit.
+    // Title: the path, or its end when it does not fit; one too wide for a
+    // surface is cut from the front before rendering.
     if (m_font != NULL)
     {
-        std::string title = m_fileName;
-        if (title.size() > kMaxTitleBytes)
-        {
-            std::size_t cut = title.size() - kMaxTitleBytes;
-            while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80)
-                ++cut;
-            title.erase(0, cut);
-        }
-        SDL_Surface* image = SDL_utils::renderText(m_font, title, Globals::g_colorTextTitle);
+        const CTextCache::T_IMAGE* image = CTextCache::instance()->get(
+            m_font, m_fileName, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
         if (image != NULL)
         {
             if (image->w < kScreenWidth - 1)
             {
-                SDL_utils::applySurface(kTitleX, kTitleY, image, m_image);
+                CTextCache::draw(image, kTitleX, kTitleY, m_image);
             }
             else
             {
@@ -153,10 +104,9 @@ CViewer::CViewer(const std::string& fileName)
                 clip.y = 0;
                 clip.w = kClipWidth;
                 clip.h = static_cast<Uint16>(image->h);
-                SDL_utils::applySurface(kTitleX, kTitleY, image, m_image, &clip);
+                CTextCache::draw(image, kTitleX, kTitleY, m_image, &clip);
             }
             m_clip.h = static_cast<Uint16>(image->h);
-            SDL_FreeSurface(image);
         }
         else
         {
@@ -200,9 +150,10 @@ bool CViewer::readFile()
 
     // Read into a buffer of the file's size, so that the bytes are held once
     // and never copied; a file that is larger than it said is read on in
-    // small pieces, up to one byte past the limit.
+    // small pieces, up to one byte past the limit. The buffer is not zeroed
+    // first: the file's bytes are read over it.
     const std::size_t bound = kMaxFileSize + 1;
-    std::vector<char> text;
+    T_BYTES text;
     if (info.st_size > 0)
         text.resize(static_cast<std::size_t>(
             std::min<std::uintmax_t>(static_cast<std::uintmax_t>(info.st_size), bound)));
@@ -238,35 +189,103 @@ bool CViewer::readFile()
     m_text.swap(text);
     m_readResult = T_READ_OK;
 
-    // Index every kIndexStep-th entry. Every line feed ends an entry and
-    // starts the next, so a final line feed leaves a final empty entry and
-    // an empty file has one empty entry.
+    indexLines();
+    m_bottomSlack = (!m_text.empty() && m_text.back() == '\n') ? 1 : 0;
+    return true;
+}
+
+namespace
+{
+typedef unsigned long T_WORD;
+const T_WORD kOnes = ~static_cast<T_WORD>(0) / 0xFF;
+const T_WORD kLowBits = kOnes * 0x7F;
+const T_WORD kFeeds = kOnes * '\n';
+
+// 0x80 in every byte of the word that holds a line feed, 0 elsewhere
+// (exact: no carries between bytes).
+inline T_WORD feedMask(const T_WORD word)
+{
+    const T_WORD bytes = word ^ kFeeds;
+    return ~(((bytes & kLowBits) + kLowBits) | bytes | kLowBits);
+}
+
+// Number of line feeds a feed mask marks: the marks moved down to the low
+// bit of their bytes, summed into the top byte by one multiplication (no
+// processor instruction counts bits on every target).
+inline unsigned int countFeeds(const T_WORD mask)
+{
+    return static_cast<unsigned int>(((mask >> 7) * kOnes) >> (8 * (sizeof(T_WORD) - 1)));
+}
+} // namespace
+
+// One pass over the bytes: a word at a time while lines are short, so that
+// a file of empty lines costs a few instructions per eight line feeds, and
+// memchr across the rest of a line once a word without a line feed shows
+// that the line is long. Every line feed ends an entry and starts the next,
+// so a final line feed leaves a final empty entry and an empty file has one
+// empty entry.
+void CViewer::indexLines()
+{
     const char* data = m_text.empty() ? NULL : &m_text[0];
     const std::size_t size = m_text.size();
+    // The index can hold no more entries than this; untouched capacity
+    // costs no memory.
+    m_lines.clear();
+    m_lines.reserve(size / kIndexStep + 2);
+    m_lines.push_back(0);
+    // Line feeds found so far, and how many more until the next one whose
+    // following entry is indexed.
     std::size_t nbFeeds = 0;
-    for (std::size_t pos = 0; pos < size; ++pos)
+    std::size_t untilIndexed = kIndexStep;
+    std::size_t pos = 0;
+    while (pos < size)
     {
-        const void* feed = memchr(data + pos, '\n', size - pos);
-        if (feed == NULL)
-            break;
-        pos = static_cast<const char*>(feed) - data;
-        ++nbFeeds;
+        if (size - pos >= sizeof(T_WORD))
+        {
+            T_WORD word;
+            memcpy(&word, data + pos, sizeof(word));
+            const T_WORD mask = feedMask(word);
+            if (mask == 0)
+            {
+                const void* feed =
+                    memchr(data + pos + sizeof(word), '\n', size - pos - sizeof(word));
+                if (feed == NULL)
+                    break;
+                pos = static_cast<const char*>(feed) - data;
+                ++nbFeeds;
+                if (--untilIndexed == 0)
+                {
+                    m_lines.push_back(pos + 1);
+                    untilIndexed = kIndexStep;
+                }
+                ++pos;
+                continue;
+            }
+            const unsigned int count = countFeeds(mask);
+            if (count < untilIndexed)
+            {
+                nbFeeds += count;
+                untilIndexed -= count;
+                pos += sizeof(word);
+                continue;
+            }
+        }
+        // A word that completes an index step, or the last bytes: one byte
+        // at a time up to the end of the word.
+        const std::size_t end = std::min(size, pos + sizeof(T_WORD));
+        for (; pos < end; ++pos)
+        {
+            if (data[pos] != '\n')
+                continue;
+            ++nbFeeds;
+            if (--untilIndexed == 0)
+            {
+                m_lines.push_back(pos + 1);
+                untilIndexed = kIndexStep;
+            }
+        }
     }
     m_nbLines = nbFeeds + 1;
-    m_lines.reserve(nbFeeds / kIndexStep + 1);
-    m_lines.push_back(0);
-    std::size_t entry = 0;
-    for (std::size_t pos = 0; pos < size; ++pos)
-    {
-        const void* feed = memchr(data + pos, '\n', size - pos);
-        if (feed == NULL)
-            break;
-        pos = static_cast<const char*>(feed) - data;
-        if (++entry % kIndexStep == 0)
-            m_lines.push_back(pos + 1);
-    }
-    m_bottomSlack = (size > 0 && m_text[size - 1] == '\n') ? 1 : 0;
-    return true;
 }
 
 CViewer::T_LINE CViewer::lineAt(const std::size_t index) const
@@ -417,7 +436,7 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
             break;
         Uint16 code = 0;
         bool last = false;
-        const std::size_t size = decodeChar(text + pos, line.length - pos, code, last);
+        const std::size_t size = SDL_utils::decodeChar(text + pos, line.length - pos, code, last);
         if (code == 0)
             break;
         if (code == kBomNative || code == kBomSwapped)
@@ -474,7 +493,6 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
     if (sliceSwapped)
         slice = kBomSwappedUtf8;
     slice.append(text + sliceBegin, sliceEnd - sliceBegin);
-    slice.append(kTextPadding, '\0');
     SDL_Surface* image = SDL_utils::renderText(m_font, slice, Globals::g_colorTextNormal);
     if (image == NULL)
         return;

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CWindow.h"
@@ -60,6 +62,24 @@ private:
     CViewer(const CViewer&);
     CViewer& operator=(const CViewer&);
 
+    // Allocates bytes without setting them: the file's bytes are read over
+    // them, and zeroing 16 MiB first would cost as much again.
+    template <typename T> struct T_RAW_ALLOCATOR : std::allocator<T>
+    {
+        template <typename U> struct rebind
+        {
+            typedef T_RAW_ALLOCATOR<U> other;
+        };
+        T_RAW_ALLOCATOR() {}
+        template <typename U> T_RAW_ALLOCATOR(const T_RAW_ALLOCATOR<U>&) {}
+        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... A> void construct(U* p, A&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+        }
+    };
+    typedef std::vector<char, T_RAW_ALLOCATOR<char>> T_BYTES;
+
     // Where an entry lies in m_text.
     struct T_LINE
     {
@@ -89,6 +109,8 @@ private:
     // cannot be opened or read, is not a regular file or is too big
     // (m_readResult tells which).
     bool readFile();
+    // Counts the entries of m_text and indexes every kIndexStep-th one.
+    void indexLines();
     // Position and length of an entry.
     T_LINE lineAt(const std::size_t index) const;
     // Finds the entries on the text rows after the first row changed.
@@ -109,7 +131,7 @@ private:
     std::vector<std::size_t> m_lines;
     TTF_Font* m_font;
     // The file's bytes.
-    std::vector<char> m_text;
+    T_BYTES m_text;
     std::size_t m_nbLines;
     // Entries kept below the bottom row at the lowest position: 1 when the
     // file ends with a line feed (its final entry is empty), else 0.

@@ -37,6 +37,30 @@ TEST_F(CCommanderTest, StartsWithBothPanelsAndTheFocusOnTheLeft)
     EXPECT_EQ(0, cursorRow(kRight, false, "right"));
 }
 
+// Started on one directory, the right panel takes the left panel's listing:
+// the same entries, and from then on a panel of its own.
+TEST_F(CCommanderTest, BothPanelsOnOnePathShowTheSameListingAndMoveApart)
+{
+    writeFile(m_left / "a");
+    makeDir(m_left / "sub");
+    writeFile(m_left / "sub/inner");
+    CCommander commander(m_left.path(), m_left.path());
+    commander.render(true);
+    EXPECT_TRUE(titleIs(kRight, m_left.path()));
+    EXPECT_TRUE(showsDir(kRight, 1, "sub"));
+    EXPECT_TRUE(shows(kRight, 2, "a"));
+    EXPECT_EQ(0, cursorRow(kRight, false, "right"));
+    // Marking and entering a directory on the right leave the left alone.
+    pressAll(commander, {SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_ESCAPE, SDLK_UP, SDLK_LCTRL});
+    commander.render(true);
+    EXPECT_TRUE(titleIs(kRight, m_left / "sub"));
+    EXPECT_TRUE(shows(kRight, 1, "inner"));
+    EXPECT_TRUE(titleIs(kLeft, m_left.path()));
+    EXPECT_TRUE(showsDir(kLeft, 1, "sub"));
+    EXPECT_TRUE(shows(kLeft, 2, "a"));
+    EXPECT_EQ(0, cursorRow(kLeft, false, "left"));
+}
+
 TEST_F(CCommanderTest, LeftAndRightMoveTheFocus)
 {
     writeFile(m_left / "a");

@@ -52,6 +52,40 @@ TEST(SDL_utilsTest, ApplyTextPlacesTheTextByAlignment)
     }
 }
 
+// SDL_ttf reads the bytes that a lead byte announces even past the end of
+// the text. Texts handed over are followed by zero bytes, so a name ending
+// inside a UTF-8 sequence renders the same whatever lies after it in memory
+// (the valgrind run of the test command sees any byte read past the text:
+// these texts are longer than a string keeps in itself).
+TEST(SDL_utilsTest, TextsEndingInsideAUtf8SequenceReadNothingPastTheirEnd)
+{
+    const char* const ends[] = {"\xC3", "\xE2\x82", "\xE2", "\xF0\x9F\x98", "\xF0"};
+    for (const char* end : ends)
+    {
+        const std::string text = std::string("a name long enough for the heap ") + end;
+        SCOPED_TRACE(text);
+        // A copy whose memory ends right after its terminating zero.
+        const std::string exact(text.begin(), text.end());
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(SDL_utils::textSize(font(), exact, width, height));
+        SDL_Surface* image = SDL_utils::renderText(font(), exact, Globals::g_colorTextNormal);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(width, image->w);
+        // The same as the text followed by zero bytes written out.
+        const std::string padded = text + std::string(4, '\0');
+        SDL_Surface* expected =
+            TTF_RenderUTF8_Solid(font(), padded.c_str(), Globals::g_colorTextNormal);
+        ASSERT_NE(nullptr, expected);
+        ASSERT_EQ(expected->w, image->w);
+        for (int y = 0; y < image->h; ++y)
+            for (int x = 0; x < image->w; ++x)
+                ASSERT_EQ(pixelAt(expected, x, y), pixelAt(image, x, y)) << x << "," << y;
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(image);
+    }
+}
+
 TEST(SDL_utilsTest, ApplyTextWithAnUnknownAlignmentDrawsNothing)
 {
     clearScreen(255, 255, 255);

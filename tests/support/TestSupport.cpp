@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Globals.h"
+#include "SDL_utils.h"
 
 namespace TestSupport
 {
@@ -215,7 +216,7 @@ void pushQuit()
 bool textDrawnAt(int x, int y, TTF_Font* font, const std::string& text, const SDL_Color& color,
                  int from, int width)
 {
-    SDL_Surface* image = TTF_RenderUTF8_Solid(font, text.c_str(), color);
+    SDL_Surface* image = SDL_utils::renderText(font, text, color);
     if (image == NULL)
         return false;
     if (width < 0 || from + width > image->w)
@@ -245,7 +246,7 @@ int textWidth(TTF_Font* font, const std::string& text)
 {
     int w = 0;
     int h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+    if (!SDL_utils::textSize(font, text, w, h))
         return -1;
     return w;
 }

@@ -34,7 +34,7 @@ int textWidth(const std::string& text)
 {
     int w = 0;
     int h = 0;
-    TTF_SizeUTF8(CResourceManager::instance()->getFont(), text.c_str(), &w, &h);
+    SDL_utils::textSize(CResourceManager::instance()->getFont(), text, w, h);
     return w;
 }
 

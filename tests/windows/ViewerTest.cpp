@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -186,6 +187,60 @@ TEST_F(ViewerTest, FindsEveryEntryOfALongFile)
     ASSERT_EQ(viewer.getNbLines(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         ASSERT_EQ(viewer.getLine(i), lines[i]) << "entry " << i;
+}
+
+// The index is built a word at a time where lines are short and with memchr
+// across long ones: files of every shape, with lines around the word size
+// and with index steps falling on every byte of a word, must give exactly
+// the pieces between line feeds, and reach the same lowest position.
+TEST_F(ViewerTest, IndexMatchesTheLineFeedsInFilesOfEveryShape)
+{
+    struct Shape
+    {
+        const char* name;
+        std::function<std::size_t(std::size_t)> length;
+        std::size_t nbLines;
+        bool finalFeed;
+    };
+    const std::vector<Shape> shapes = {
+        {"empty lines", [](std::size_t) { return std::size_t(0); }, 1000, true},
+        {"empty lines, one short of a step", [](std::size_t) { return std::size_t(0); }, 63, true},
+        {"one-byte lines", [](std::size_t) { return std::size_t(1); }, 700, false},
+        {"lines around a word", [](std::size_t i) { return std::size_t(5 + i % 13); }, 900, true},
+        {"long and empty lines",
+         [](std::size_t i) { return i % 5 == 0 ? std::size_t(100 + i % 17) : std::size_t(0); }, 600,
+         false},
+        {"growing lines", [](std::size_t i) { return i; }, 300, true},
+    };
+    for (const Shape& shape : shapes)
+    {
+        // The same lines shifted by 0 to 7 bytes, so that the line feeds fall
+        // on every byte of a word.
+        for (std::size_t shift = 0; shift < 8; ++shift)
+        {
+            SCOPED_TRACE(std::string(shape.name) + ", shifted by " + std::to_string(shift));
+            std::vector<std::string> lines;
+            lines.push_back(std::string(shift, '-'));
+            for (std::size_t i = 1; i < shape.nbLines; ++i)
+                lines.push_back(std::string(shape.length(i), static_cast<char>('a' + i % 26)));
+            std::string content;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                content += lines[i] + (i + 1 < lines.size() || shape.finalFeed ? "\n" : "");
+            if (shape.finalFeed)
+                lines.push_back("");
+            CViewer viewer(file("shape.txt", content));
+            ASSERT_EQ(viewer.getNbLines(), lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                ASSERT_EQ(viewer.getLine(i), lines[i]) << "entry " << i;
+            // The lowest position: the last line on the bottom row, the empty
+            // entry after a final line feed below it.
+            while (viewer.keyPress(TestSupport::keyDownEvent(SDLK_BACKSPACE)))
+            {
+            }
+            const std::size_t shown = 17 + (content.back() == '\n' ? 1 : 0);
+            EXPECT_EQ(viewer.getFirstLine(), lines.size() > shown ? lines.size() - shown : 0);
+        }
+    }
 }
 
 TEST_F(ViewerTest, FileThatCannotBeOpenedReportsAndShowsAnEmptyPage)
@@ -656,8 +711,7 @@ TEST_F(ViewerTest, RowsMatchTheWholeLineCutAtEachOffset)
     for (const SliceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        int width = 0;
-        TTF_SizeUTF8(font(), c.line.c_str(), &width, nullptr);
+        const int width = TestSupport::textWidth(font(), c.line);
         CViewer viewer(file("line.txt", c.line));
         int offset = 0;
         for (;;)
@@ -691,10 +745,8 @@ TEST_F(ViewerTest, LinesWiderThanASurfaceAreDrawnAtEveryOffset)
     std::string unit;
     for (int i = 0; i < 95; ++i)
         unit += static_cast<char>(' ' + i);
-    int unitWidth = 0;
-    int pairWidth = 0;
-    TTF_SizeUTF8(font(), unit.c_str(), &unitWidth, nullptr);
-    TTF_SizeUTF8(font(), (unit + unit).c_str(), &pairWidth, nullptr);
+    const int unitWidth = TestSupport::textWidth(font(), unit);
+    const int pairWidth = TestSupport::textWidth(font(), unit + unit);
     // Distance from a glyph to the same glyph one unit further.
     const int period = pairWidth - unitWidth;
     ASSERT_GT(period, 318);
