@@ -15,8 +15,21 @@ const int kStartMargin = 32;
 // A text shown from its end that is too wide for one surface keeps at most
 // this many bytes from its end, fewer if those are still too wide.
 const std::size_t kMaxEndBytes = 1024;
-// Glyphs kept; more are dropped all at once (texts in many scripts).
+// Glyphs kept; more are dropped all at once (texts in many scripts) before
+// the next text is laid out.
 const std::size_t kMaxGlyphs = 4096;
+
+// Bytes first set aside for glyph pixels: those of a few hundred glyphs.
+const std::size_t kGlyphPixels = 16384;
+
+// Slots of the kerning table, a power of two; at most half are used.
+const std::size_t kKerningSlots = 256;
+
+// The first slot to look at for a pair of glyph indices.
+inline std::size_t slotOf(const Uint32 pair)
+{
+    return (pair * 2654435761u) >> 24;
+}
 
 // Byte-order marks: SDL_ttf skips both, and after the swapped one reads
 // every character with its bytes swapped.
@@ -49,6 +62,17 @@ std::string fittingEnd(TTF_Font* font, const std::string& text)
     return end;
 }
 
+// The first byte in memory order of a word that is not zero, of one read
+// from memory.
+inline int firstSetByte(const Uint64 word)
+{
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    return __builtin_ctzll(word) / 8;
+#else
+    return __builtin_clzll(word) / 8;
+#endif
+}
+
 // Writes count pixels of type T from a byte address on.
 template <typename T> void fill(Uint8* at, const int count, const Uint32 pixel)
 {
@@ -63,8 +87,9 @@ CTextCache* CTextCache::instance()
     return &cache;
 }
 
-CTextCache::CTextCache() : m_enabled(true), m_nbBytes(0), m_glyphFont(NULL)
+CTextCache::CTextCache() : m_enabled(true), m_nbBytes(0), m_glyphFont(NULL), m_nbKernings(0)
 {
+    memset(m_lowGlyphs, 0, sizeof(m_lowGlyphs));
     m_uncached.w = 0;
     m_uncached.h = 0;
     m_uncached.surface = NULL;
@@ -112,8 +137,8 @@ const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& te
     m_key.append(reinterpret_cast<const char*>(&shownRoom), sizeof(shownRoom));
     m_key.append(text);
 
-    const std::unordered_map<std::string, T_ENTRIES::iterator>::iterator found =
-        m_index.find(m_key);
+    const std::unordered_map<std::string_view, T_ENTRIES::iterator>::iterator found =
+        m_index.find(std::string_view(m_key));
     if (found != m_index.end())
     {
         if (found->second != m_entries.begin())
@@ -131,7 +156,7 @@ const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& te
                   entry.image.runs.size() * sizeof(T_RUN);
     m_nbBytes += entry.bytes;
     m_entries.push_front(std::move(entry));
-    m_index[m_key] = m_entries.begin();
+    m_index.emplace(std::string_view(m_entries.front().key), m_entries.begin());
     evict();
     return &m_entries.front().image;
 }
@@ -156,19 +181,24 @@ bool CTextCache::render(TTF_Font* font, const std::string& text, const T_SHOW sh
 
 const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
 {
-    if (font != m_glyphFont)
+    if (code < 256 && m_lowGlyphs[code] != 0)
     {
-        m_glyphs.clear();
-        m_kernings.clear();
-        m_glyphFont = font;
+        const T_GLYPH& kept = m_glyphs[m_lowGlyphs[code] - 1];
+        return kept.valid ? &kept : NULL;
     }
-    std::unordered_map<Uint16, T_GLYPH>::iterator found = m_glyphs.find(code);
-    if (found != m_glyphs.end())
-        return found->second.valid ? &found->second : NULL;
-    if (m_glyphs.size() >= kMaxGlyphs)
-        m_glyphs.clear();
-
-    T_GLYPH& glyph = m_glyphs[code];
+    if (code >= 256)
+    {
+        const std::unordered_map<Uint16, std::size_t>::const_iterator found =
+            m_highGlyphs.find(code);
+        if (found != m_highGlyphs.end())
+            return m_glyphs[found->second].valid ? &m_glyphs[found->second] : NULL;
+    }
+    if (code < 256)
+        m_lowGlyphs[code] = static_cast<Uint16>(m_glyphs.size() + 1);
+    else
+        m_highGlyphs[code] = m_glyphs.size();
+    m_glyphs.emplace_back();
+    T_GLYPH& glyph = m_glyphs.back();
     glyph.valid = false;
     // SDL_ttf loads a glyph from the font once for its metrics and again for
     // its pixels when it is asked for its metrics first; asked for its
@@ -186,38 +216,71 @@ const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
     glyph.yoffset = TTF_FontAscent(font) - maxy;
     glyph.width = 0;
     glyph.rows = 0;
+    glyph.pixels = 0;
     if (pixels != NULL)
     {
         // SDL_ttf draws no more columns of a glyph than its metrics span.
         glyph.width = std::max(0, std::min(static_cast<int>(pixels->w), glyph.maxx - glyph.minx));
         glyph.rows = pixels->h;
-        glyph.pixels.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
-        SDL_LockSurface(pixels);
-        for (int row = 0; row < glyph.rows; ++row)
+        glyph.pixels = m_glyphPixels.size();
+        if (m_glyphPixels.capacity() == 0)
+            m_glyphPixels.reserve(kGlyphPixels);
+        m_glyphPixels.resize(glyph.pixels + static_cast<std::size_t>(glyph.width) * glyph.rows);
+        const bool lock = SDL_MUSTLOCK(pixels);
+        if (!lock || SDL_LockSurface(pixels) == 0)
         {
-            if (glyph.width > 0)
-                memcpy(&glyph.pixels[static_cast<std::size_t>(row) * glyph.width],
-                       static_cast<const Uint8*>(pixels->pixels) + row * pixels->pitch,
-                       glyph.width);
+            for (int row = 0; row < glyph.rows; ++row)
+            {
+                if (glyph.width > 0)
+                    memcpy(
+                        &m_glyphPixels[glyph.pixels + static_cast<std::size_t>(row) * glyph.width],
+                        static_cast<const Uint8*>(pixels->pixels) + row * pixels->pitch,
+                        glyph.width);
+            }
+            if (lock)
+                SDL_UnlockSurface(pixels);
         }
-        SDL_UnlockSurface(pixels);
         SDL_FreeSurface(pixels);
     }
     glyph.valid = true;
     return &glyph;
 }
 
+void CTextCache::clearGlyphs()
+{
+    m_glyphs.clear();
+    memset(m_lowGlyphs, 0, sizeof(m_lowGlyphs));
+    m_highGlyphs.clear();
+    m_glyphPixels.clear();
+    m_kernings.clear();
+    m_nbKernings = 0;
+}
+
 int CTextCache::kerningOf(TTF_Font* font, const int previous, const int index)
 {
-    const Uint64 pair =
-        (static_cast<Uint64>(static_cast<Uint32>(previous)) << 32) | static_cast<Uint32>(index);
-    std::unordered_map<Uint64, int>::iterator found = m_kernings.find(pair);
-    if (found != m_kernings.end())
-        return found->second;
-    if (m_kernings.size() >= kMaxGlyphs)
-        m_kernings.clear();
+    // Glyph indices of a font have 16 bits; any others are not kept.
+    if (previous > 0xFFFF || index > 0xFFFF)
+        return TTF_GetFontKerningSize(font, previous, index);
+    const Uint32 pair =
+        (static_cast<Uint32>(previous) << 16) | (static_cast<Uint32>(index) & 0xFFFF);
+    if (m_kernings.empty())
+        m_kernings.assign(kKerningSlots, T_KERNING{0, 0});
+    std::size_t slot = slotOf(pair);
+    for (; m_kernings[slot].pair != 0; slot = (slot + 1) & (kKerningSlots - 1))
+    {
+        if (m_kernings[slot].pair == pair)
+            return m_kernings[slot].kern;
+    }
+    if (m_nbKernings >= kKerningSlots / 2)
+    {
+        m_kernings.assign(kKerningSlots, T_KERNING{0, 0});
+        m_nbKernings = 0;
+        slot = slotOf(pair);
+    }
     const int kern = TTF_GetFontKerningSize(font, previous, index);
-    m_kernings[pair] = kern;
+    m_kernings[slot].pair = pair;
+    m_kernings[slot].kern = kern;
+    ++m_nbKernings;
     return kern;
 }
 
@@ -244,6 +307,12 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
     image.runs.clear();
     m_line.clear();
     m_kerning.clear();
+    // Glyphs are dropped only here, while no text holds any.
+    if (font != m_glyphFont || m_glyphs.size() >= kMaxGlyphs)
+    {
+        clearGlyphs();
+        m_glyphFont = font;
+    }
 
     const bool kerning = TTF_GetFontKerning(font) != 0;
     const int limit = room + kStartMargin;
@@ -307,6 +376,10 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
     const int pitch = (image.w + 3) & ~3;
     const int size = pitch * image.h;
     m_canvas.assign(static_cast<std::size_t>(size), 0);
+    // Rows from top to bottom - 1 hold every glyph pixel.
+    int top = image.h;
+    int bottom = 0;
+    Uint8* const canvas = m_canvas.data();
     x = 0;
     for (std::size_t i = 0; i < m_line.size(); ++i)
     {
@@ -314,42 +387,54 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         x += m_kerning[i];
         if (i == 0 && g.minx < 0)
             x -= g.minx;
-        for (int row = 0; row < g.rows && g.width > 0; ++row)
+        // Its rows that fall inside the text.
+        const int first = std::max(0, -g.yoffset);
+        const int last = g.width > 0 ? std::min(g.rows, image.h - g.yoffset) : 0;
+        const Uint8* from =
+            m_glyphPixels.data() + g.pixels + static_cast<std::size_t>(first) * g.width;
+        int at = (first + g.yoffset) * pitch + x + g.minx;
+        for (int row = first; row < last; ++row, at += pitch, from += g.width)
         {
-            const int y = row + g.yoffset;
-            if (y < 0 || y >= image.h)
-                continue;
-            const int at = y * pitch + x + g.minx;
-            const Uint8* from = g.pixels.data() + static_cast<std::size_t>(row) * g.width;
             // Columns past the end of a row go on the next one, as they do
             // in SDL_ttf's surface; none go outside it.
             const int begin = std::max(0, -at);
             const int end = std::min(g.width, size - at);
             for (int col = begin; col < end; ++col)
-                m_canvas[at + col] |= from[col];
+                canvas[at + col] |= from[col];
+        }
+        // Those rows, and the next one for columns past the end of the last.
+        if (first < last)
+        {
+            top = std::min(top, first + g.yoffset);
+            bottom = std::max(bottom, std::min(image.h, last + g.yoffset + 1));
         }
         x += g.advance;
     }
 
-    // Runs. Most of a text is background: whole words of it are skipped.
+    // Runs. Most of a text is background: rows no glyph reaches are not
+    // looked at, and whole words of the others are skipped at once.
     image.rows.reserve(image.h + 1);
     image.runs.reserve(static_cast<std::size_t>(image.h) * m_line.size());
     for (int y = 0; y < image.h; ++y)
     {
         image.rows.push_back(static_cast<Uint32>(image.runs.size()));
+        if (y < top || y >= bottom)
+            continue;
         const Uint8* row = &m_canvas[static_cast<std::size_t>(y) * pitch];
         int col = 0;
         while (col < image.w)
         {
-            Uint32 word;
-            while (col + 4 <= image.w && (memcpy(&word, row + col, sizeof(word)), word == 0))
-                col += 4;
-            if (col >= image.w)
-                break;
-            if (row[col] == 0)
+            Uint64 word = 0;
+            while (col + 8 <= image.w && (memcpy(&word, row + col, sizeof(word)), word == 0))
+                col += 8;
+            if (col + 8 <= image.w)
+                col += firstSetByte(word);
+            else
             {
-                ++col;
-                continue;
+                while (col < image.w && row[col] == 0)
+                    ++col;
+                if (col >= image.w)
+                    break;
             }
             const int start = col;
             while (col < image.w && row[col] != 0)
@@ -492,18 +577,17 @@ void CTextCache::evict()
     {
         T_ENTRY& oldest = m_entries.back();
         m_nbBytes -= oldest.bytes;
-        m_index.erase(oldest.key);
+        m_index.erase(std::string_view(oldest.key));
         m_entries.pop_back();
     }
 }
 
 void CTextCache::clear()
 {
-    m_entries.clear();
     m_index.clear();
+    m_entries.clear();
     m_nbBytes = 0;
-    m_glyphs.clear();
-    m_kernings.clear();
+    clearGlyphs();
     m_glyphFont = NULL;
     freeUncached();
 }

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstddef>
+#include <deque>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -100,7 +102,8 @@ private:
     CTextCache& operator=(const CTextCache&);
 
     // A glyph as SDL_ttf keeps it: its metrics and its pixels (0 or 1, rows
-    // of width bytes) placed yoffset rows below the top of a text.
+    // of width bytes, from m_glyphPixels[pixels] on) placed yoffset rows
+    // below the top of a text.
     struct T_GLYPH
     {
         bool valid;
@@ -111,7 +114,7 @@ private:
         int yoffset;
         int width;
         int rows;
-        std::vector<Uint8> pixels;
+        std::size_t pixels;
     };
 
     struct T_ENTRY
@@ -122,9 +125,11 @@ private:
     };
     typedef std::list<T_ENTRY> T_ENTRIES;
 
-    // The glyph of a character, loaded once; null when SDL_ttf cannot load
-    // it.
+    // The glyph of a character of m_glyphFont, loaded once; null when
+    // SDL_ttf cannot load it.
     const T_GLYPH* glyph(TTF_Font* font, const Uint16 code);
+    // Forgets the glyphs and kernings kept.
+    void clearGlyphs();
     // Kerning between two glyphs of m_glyphFont, looked up once per pair.
     int kerningOf(TTF_Font* font, const int previous, const int index);
     // Lays the text out into image; with a room above 0 it stops before the
@@ -143,7 +148,8 @@ private:
     bool m_enabled;
     // Most recently used first.
     T_ENTRIES m_entries;
-    std::unordered_map<std::string, T_ENTRIES::iterator> m_index;
+    // Keyed by the key of each entry, which stays where it is in its list.
+    std::unordered_map<std::string_view, T_ENTRIES::iterator> m_index;
     std::size_t m_nbBytes;
     // The key being looked up, kept to reuse its memory.
     std::string m_key;
@@ -151,8 +157,23 @@ private:
     T_IMAGE m_uncached;
     // Glyphs of m_glyphFont, by character.
     TTF_Font* m_glyphFont;
-    std::unordered_map<Uint16, T_GLYPH> m_glyphs;
-    std::unordered_map<Uint64, int> m_kernings;
+    // Kept in a deque, whose elements stay where they are as it grows; found
+    // through m_lowGlyphs (their number plus one, 0 for none) for the first
+    // 256 characters and through m_highGlyphs for the others.
+    std::deque<T_GLYPH> m_glyphs;
+    Uint16 m_lowGlyphs[256];
+    std::unordered_map<Uint16, std::size_t> m_highGlyphs;
+    // The pixels of all the glyphs kept.
+    std::vector<Uint8> m_glyphPixels;
+    // Kerning by pair of glyph indices (the previous one in the high 16
+    // bits), in open addressing: a pair of 0 is a free slot.
+    struct T_KERNING
+    {
+        Uint32 pair;
+        int kern;
+    };
+    std::vector<T_KERNING> m_kernings;
+    std::size_t m_nbKernings;
     // Work space of layout: the glyphs of a text, the kerning before each,
     // and its 8-bit pixels.
     std::vector<const T_GLYPH*> m_line;

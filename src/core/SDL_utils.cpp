@@ -1,7 +1,9 @@
 #include "SDL_utils.h"
 
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "CResourceManager.h"
@@ -162,6 +164,48 @@ void SDL_utils::applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source
     offset.x = x;
     offset.y = y;
     SDL_BlitSurface(source, clip, destination, &offset);
+}
+
+void SDL_utils::applySolid(const Sint16 x, const Sint16 y, SDL_Surface* source,
+                           SDL_Surface* destination)
+{
+    if (source == NULL || destination == NULL)
+        return;
+    const int bpp = destination->format->BytesPerPixel;
+    if ((bpp != 2 && bpp != 4) || source->format->BytesPerPixel != bpp || source->w <= 0 ||
+        source->h <= 0 || SDL_MUSTLOCK(source))
+    {
+        applySurface(x, y, source, destination);
+        return;
+    }
+    // Clipped as SDL_BlitSurface clips it.
+    const SDL_Rect& bounds = destination->clip_rect;
+    const int left = std::max<int>(x, bounds.x);
+    const int top = std::max<int>(y, bounds.y);
+    const int right = std::min<int>(x + source->w, bounds.x + bounds.w);
+    const int bottom = std::min<int>(y + source->h, bounds.y + bounds.h);
+    if (left >= right || top >= bottom)
+        return;
+    if (SDL_MUSTLOCK(destination) && SDL_LockSurface(destination) != 0)
+        return;
+    // The first row is its colour repeated over eight bytes, written eight
+    // bytes at a time; the others are copies of it.
+    Uint64 word;
+    if (bpp == 2)
+        word = 0x0001000100010001ULL * *static_cast<const Uint16*>(source->pixels);
+    else
+        word = 0x0000000100000001ULL * *static_cast<const Uint32*>(source->pixels);
+    const int bytes = (right - left) * bpp;
+    Uint8* const first =
+        static_cast<Uint8*>(destination->pixels) + top * destination->pitch + left * bpp;
+    int n = 0;
+    for (; n + 8 <= bytes; n += 8)
+        memcpy(first + n, &word, sizeof(word));
+    memcpy(first + n, &word, bytes - n);
+    for (int row = top + 1; row < bottom; ++row)
+        memcpy(first + (row - top) * destination->pitch, first, bytes);
+    if (SDL_MUSTLOCK(destination))
+        SDL_UnlockSurface(destination);
 }
 
 void SDL_utils::applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,

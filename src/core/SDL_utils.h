@@ -55,6 +55,11 @@ std::size_t decodeChar(const char* text, const std::size_t available, Uint16& co
 void applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source, SDL_Surface* destination,
                   SDL_Rect* clip = NULL);
 
+// Draws a surface of one colour, in the destination's format and without a
+// colour key or alpha, as applySurface draws it, by filling its rectangle
+// with its colour.
+void applySolid(const Sint16 x, const Sint16 y, SDL_Surface* source, SDL_Surface* destination);
+
 // Blits a text kept by CTextCache; y is its top edge, x is placed by align.
 void applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
                const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align);

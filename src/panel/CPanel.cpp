@@ -246,8 +246,8 @@ void CPanel::render(const bool focus) const
 
     // Cursor bar first, so that the highlighted row's icon and name lie on it.
     if (total)
-        SDL_utils::applySurface(m_x - 1, kFirstRowY + kRowPitch * (m_highlightedIndex - m_camera),
-                                focus ? m_cursorFocused : m_cursorUnfocused, screen);
+        SDL_utils::applySolid(m_x - 1, kFirstRowY + kRowPitch * (m_highlightedIndex - m_camera),
+                              focus ? m_cursorFocused : m_cursorUnfocused, screen);
 
     // Current path; a long one shows its end.
     CTextCache* texts = CTextCache::instance();

@@ -179,6 +179,52 @@ TEST(SDL_utilsTest, CreateImageHasTheScreenFormatAndTheFill)
     SDL_FreeSurface(image);
 }
 
+// A one-colour image filled in is what blitting it draws, clipped by the
+// destination's clip rectangle, on 16- and 32-bit surfaces.
+TEST(SDL_utilsTest, ApplySolidDrawsWhatABlitDraws)
+{
+    struct Place
+    {
+        Sint16 x;
+        Sint16 y;
+    };
+    // Inside, across each edge of the clip rectangle (2, 3, 30, 20), over
+    // two corners, and outside it.
+    const Place places[] = {{10, 8},  {-3, 8},  {28, 8},  {10, 0},
+                            {10, 20}, {-4, -2}, {29, 21}, {33, 8}};
+    const int depths[][4] = {{16, 0xF800, 0x07E0, 0x001F}, {32, 0xFF0000, 0xFF00, 0xFF}};
+    for (const int* depth : depths)
+    {
+        SDL_Surface* solid =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, 7, 5, depth[0], depth[1], depth[2], depth[3], 0);
+        ASSERT_NE(nullptr, solid);
+        SDL_FillRect(solid, NULL, SDL_MapRGB(solid->format, 232, 152, 80));
+        for (const Place& place : places)
+        {
+            SCOPED_TRACE(std::to_string(depth[0]) + " bits at " + std::to_string(place.x) + ", " +
+                         std::to_string(place.y));
+            SDL_Surface* drawn[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                drawn[i] = SDL_CreateRGBSurface(SDL_SWSURFACE, 40, 30, depth[0], depth[1], depth[2],
+                                                depth[3], 0);
+                ASSERT_NE(nullptr, drawn[i]);
+                SDL_FillRect(drawn[i], NULL, SDL_MapRGB(drawn[i]->format, 10, 20, 30));
+                SDL_Rect clip = {2, 3, 30, 20};
+                SDL_SetClipRect(drawn[i], &clip);
+            }
+            SDL_utils::applySurface(place.x, place.y, solid, drawn[0]);
+            SDL_utils::applySolid(place.x, place.y, solid, drawn[1]);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    ASSERT_EQ(pixelAt(drawn[0], x, y), pixelAt(drawn[1], x, y)) << x << ", " << y;
+            SDL_FreeSurface(drawn[0]);
+            SDL_FreeSurface(drawn[1]);
+        }
+        SDL_FreeSurface(solid);
+    }
+}
+
 TEST(SDL_utilsTest, PleaseWaitDrawsItsBoxAndLeavesTheRestAlone)
 {
     ASSERT_NE(nullptr, font());
