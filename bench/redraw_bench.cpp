@@ -57,7 +57,8 @@ std::string makeDirectory(const int count, const char* kind)
         if (strcmp(kind, "short") == 0)
             snprintf(name, sizeof(name), "%s/f%02d", dir.c_str(), i);
         else if (strcmp(kind, "long") == 0)
-            snprintf(name, sizeof(name), "%s/%02d a long name that is much wider than the panel's own column.txt",
+            snprintf(name, sizeof(name),
+                     "%s/%02d a long name that is much wider than the panel's own column.txt",
                      dir.c_str(), i);
         else if (strcmp(kind, "entry") == 0)
             snprintf(name, sizeof(name), "%s/entry number %02d.txt", dir.c_str(), i);

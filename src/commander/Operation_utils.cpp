@@ -28,17 +28,6 @@ int askOverwrite(const std::string& name, const std::vector<std::string>& option
     return dialog.execute();
 }
 
-// Builds and runs a centred message box: title, labels, one "OK" option.
-void showMessage(const std::string& title, const std::vector<std::string>& labels)
-{
-    CDialog dialog(title, 0, 0);
-    for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
-        dialog.addLabel(*it);
-    dialog.addOption("OK");
-    dialog.init();
-    dialog.execute();
-}
-
 // Runs the operation to its end under the progress window, asking the
 // overwrite questions of copy and move as they come: "Yes", "Yes to all",
 // "No", "Cancel" (cancelling the box counts as "Cancel").
@@ -73,7 +62,7 @@ void reportErrors(const COperation& operation)
 {
     const std::vector<std::string> report = Operation_utils::errorReport(operation);
     if (!report.empty())
-        showMessage("Error:", report);
+        CDialog::showMessage("Error:", report);
 }
 
 void transfer(const COperation::T_KIND kind, const std::vector<std::string>& sources,
@@ -162,7 +151,7 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
     if (Check_utils::fileSystemOf(folder).fat &&
         Check_utils::fatName(newName) != Check_utils::T_NAME_KEPT)
     {
-        showMessage("Error:", Check_utils::nameLabels(newName));
+        CDialog::showMessage("Error:", Check_utils::nameLabels(newName));
         return;
     }
     if (File_utils::parentPath(oldPath) == parent &&
@@ -237,7 +226,7 @@ void Operation_utils::makeDirectory(const std::string& path)
         {
             if (!it->empty() && Check_utils::fatName(*it) != Check_utils::T_NAME_KEPT)
             {
-                showMessage("Error:", Check_utils::nameLabels(*it));
+                CDialog::showMessage("Error:", Check_utils::nameLabels(*it));
                 return;
             }
         }
@@ -249,7 +238,7 @@ void Operation_utils::makeDirectory(const std::string& path)
             const std::string taken = Check_utils::findFolded(File_utils::parentPath(path), name);
             if (!taken.empty() && taken != name)
             {
-                showMessage("Error:", Check_utils::takenLabels(name, taken));
+                CDialog::showMessage("Error:", Check_utils::takenLabels(name, taken));
                 return;
             }
         }
@@ -284,7 +273,7 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
     }
     // Refused folders are told about; the rest goes on.
     if (!intoItself.empty())
-        showMessage("Error:", Check_utils::intoItselfLabels(intoItself, move));
+        CDialog::showMessage("Error:", Check_utils::intoItselfLabels(intoItself, move));
     if (!findings.empty())
     {
         CDialog question("Question:", 0, 0);
@@ -308,7 +297,8 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
     }
     if (check.destination.valid && needed > check.destination.freeBytes)
     {
-        showMessage("Error:", Check_utils::spaceLabels(needed, check.destination.freeBytes));
+        CDialog::showMessage("Error:",
+                             Check_utils::spaceLabels(needed, check.destination.freeBytes));
         approved.clear();
     }
     return !approved.empty();
@@ -327,6 +317,6 @@ void Operation_utils::diskUsed(const std::vector<std::string>& paths)
     // wrote none (it could not run), only the failure is shown.
     const std::string total = operation.getDiskUsed();
     if (!total.empty() || operation.getNbFailed() == 0)
-        showMessage("Disk used:", File_utils::diskUsedLabels(paths.size(), total));
+        CDialog::showMessage("Disk used:", File_utils::diskUsedLabels(paths.size(), total));
     reportErrors(operation);
 }

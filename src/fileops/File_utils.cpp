@@ -104,17 +104,6 @@ namespace
 // The storage whose state the disk-information box shows.
 const char kDevice[] = "/dev/mmcblk0p1";
 
-// Builds and runs a centred message box: title, labels, one "OK" option.
-void showMessage(const std::string& title, const std::vector<std::string>& labels)
-{
-    CDialog dialog(title, 0, 0);
-    for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
-        dialog.addLabel(*it);
-    dialog.addOption("OK");
-    dialog.init();
-    dialog.execute();
-}
-
 // The word at the 0-based index, or an empty text when the line is shorter.
 std::string wordAt(const std::vector<std::string>& words, const std::size_t index)
 {
@@ -243,5 +232,5 @@ void File_utils::diskInfo()
         std::cerr << "File_utils::diskInfo: Unable to find " << kDevice << std::endl;
         return;
     }
-    showMessage("Disk information:", diskInfoLabels(line));
+    CDialog::showMessage("Disk information:", diskInfoLabels(line));
 }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "CShowPacing.h"
 #include "CTransferCheck.h"
 #include "CWindow.h"
 
@@ -34,9 +35,7 @@ private:
     CCheckWindow& operator=(const CCheckWindow&);
 
     CTransferCheck& m_check;
-    Uint32 m_startTicks;
-    Uint32 m_lastDraw;
-    bool m_shown;
+    CShowPacing m_pacing;
     TTF_Font* m_font;
 };
 

@@ -41,6 +41,16 @@ CDialog::~CDialog()
         SDL_FreeSurface(m_cursorUnfocused);
 }
 
+void CDialog::showMessage(const std::string& title, const std::vector<std::string>& labels)
+{
+    CDialog dialog(title, 0, 0);
+    for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
+        dialog.addLabel(*it);
+    dialog.addOption("OK");
+    dialog.init();
+    dialog.execute();
+}
+
 void CDialog::addLabel(const std::string& text)
 {
     m_lines.push_back(text);

@@ -24,6 +24,9 @@ public:
     CDialog(const std::string& title, const Sint16 x, const Sint16 y);
     virtual ~CDialog();
 
+    // Builds and runs a centred message box: title, labels, one "OK" option.
+    static void showMessage(const std::string& title, const std::vector<std::string>& labels);
+
     void addLabel(const std::string& text);
     void addOption(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "COperation.h"
+#include "CShowPacing.h"
 #include "CWindow.h"
 
 // Modal window that drives an operation frame by frame and shows its
@@ -47,9 +48,7 @@ private:
     CProgressWindow& operator=(const CProgressWindow&);
 
     COperation& m_operation;
-    Uint32 m_startTicks;
-    Uint32 m_lastDraw;
-    bool m_shown;
+    CShowPacing m_pacing;
     TTF_Font* m_font;
 };
 

@@ -1,0 +1,73 @@
+#include "ProgressBox_utils.h"
+
+#include <sstream>
+
+#include "CDialog.h"
+#include "Globals.h"
+#include "SDL_utils.h"
+
+int ProgressBox_utils::height(const int nbRows)
+{
+    return nbRows * kLineHeight + 4;
+}
+
+int ProgressBox_utils::top(const int nbRows)
+{
+    return (240 - height(nbRows)) / 2;
+}
+
+SDL_Rect ProgressBox_utils::rect(const int x, const int y, const int w, const int h)
+{
+    SDL_Rect r;
+    r.x = static_cast<Sint16>(x);
+    r.y = static_cast<Sint16>(y);
+    r.w = static_cast<Uint16>(w > 0 ? w : 0);
+    r.h = static_cast<Uint16>(h > 0 ? h : 0);
+    return r;
+}
+
+void ProgressBox_utils::fill(const SDL_Rect& area, const Uint8 r, const Uint8 g, const Uint8 b)
+{
+    SDL_Rect copy = area;
+    SDL_FillRect(Globals::g_screen, &copy, SDL_MapRGB(Globals::g_screen->format, r, g, b));
+}
+
+void ProgressBox_utils::drawBox(const int nbRows)
+{
+    const int y = top(nbRows);
+    const int h = height(nbRows);
+    fill(rect(kX, y, kWidth, h), 102, 85, 74);
+    fill(rect(kX + 2, y + 2 + kLineHeight, kWidth - 4, h - 4 - kLineHeight), 255, 255, 255);
+}
+
+void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row,
+                                 const std::string& text, const SDL_Color& color)
+{
+    SDL_Surface* image = SDL_utils::renderText(font, text, color);
+    if (image == NULL)
+        return;
+    SDL_Rect clip = rect(0, 0, kTextWidth, image->h);
+    const int offset = row == 0 ? 3 : 4;
+    SDL_utils::applySurface(kTextX, static_cast<Sint16>(top(nbRows) + offset + kLineHeight * row),
+                            image, Globals::g_screen, &clip);
+    SDL_FreeSurface(image);
+}
+
+std::string ProgressBox_utils::grouped(const File_utils::T_SIZE value)
+{
+    std::ostringstream digits;
+    digits << value;
+    std::string text = digits.str();
+    File_utils::formatSize(text);
+    return text;
+}
+
+bool ProgressBox_utils::askStop()
+{
+    CDialog question("Question:", 0, 0);
+    question.addLabel("Stop?");
+    question.addOption("Yes");
+    question.addOption("No");
+    question.init();
+    return question.execute() == 1;
+}
