@@ -17,11 +17,14 @@ set -euo pipefail
 
 DIR="$(realpath "${1:?usage: start.sh DIR [--window]}")"
 MODE="${2:-}"
+append="console=ttyS0 quiet rdinit=/init"
+# "interactive=1" reaches the first process in its environment.
+[ "$MODE" != "--window" ] || append="$append interactive=1"
 
 machine=(qemu-system-mipsel -M malta -m 256 -nic none -no-reboot
     -vga none -device cirrus-vga,romfile=
     -kernel "$DIR/vmlinuz" -initrd "$DIR/initrd.gz"
-    -append "console=ttyS0 quiet rdinit=/init"
+    -append "$append"
     -drive "file=$DIR/card.img,format=raw,if=ide,index=0"
     -monitor "unix:$DIR/monitor.sock,server=on,wait=off")
 
