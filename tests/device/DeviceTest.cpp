@@ -107,6 +107,8 @@ bool startScreen(const Screenshot& shot)
            nameOn(shot, kLeftX, kRowRun, "run.sh", kTextNormal);
 }
 
+// The operation menu for several entries (one entry also gets "Rename").
+const std::vector<std::string> kOperationsMenu = {"Copy >", "Move >", "Delete", "Disk used"};
 const std::vector<std::string> kSystemMenu = {"Select all", "Select none", "New directory",
                                               "Disk info", "Quit"};
 
@@ -222,12 +224,12 @@ protected:
     }
 
     // Starts the program and waits for its main screen (or its end).
-    static void launch()
+    static void launch(const std::function<bool(const Screenshot&)>& mainScreen)
     {
         const std::string::size_type from = g_device->serial().size();
         g_device->run("launch");
         ASSERT_TRUE(waitScreen([&](const Screenshot& shot) {
-            return startScreen(shot) || g_device->waitSerial("device: exit status=", from, 0);
+            return mainScreen(shot) || g_device->waitSerial("device: exit status=", from, 0);
         }));
         ASSERT_FALSE(g_device->waitSerial("device: exit status=", from, 0)) << g_device->serial();
     }
@@ -240,7 +242,7 @@ std::string Device::s_consoleState;
 TEST_F(Device, StartsOnTheFramebufferWithBothPanelsOnTheCard)
 {
     s_consoleState = screenState();
-    launch();
+    launch(startScreen);
     EXPECT_EQ(320, g_dumpW);
     EXPECT_EQ(240, g_dumpH);
     EXPECT_NE(std::string::npos, screenState().find("device: screen 320,240 16"));
@@ -307,15 +309,13 @@ TEST_F(Device, EveryButtonBrowses)
                nameOn(shot, kLeftX, kRowFilm, "film.bin", kTextNormal) &&
                barOn(shot, kLeftX, kRowRun);
     }));
-    const std::vector<std::string> operations = {"Copy >", "Move >", "Rename", "Delete",
-                                                 "Disk used"};
     press("spc");
     ASSERT_TRUE(waitScreen([&](const Screenshot& shot) {
-        return showsDialog(shot, "2 selected:", operations, rowTop(kRowRun));
+        return showsDialog(shot, "2 selected:", kOperationsMenu, rowTop(kRowRun));
     }));
     press("alt");
     ASSERT_TRUE(waitScreen([&](const Screenshot& shot) {
-        return !showsDialog(shot, "2 selected:", operations, rowTop(kRowRun)) &&
+        return !showsDialog(shot, "2 selected:", kOperationsMenu, rowTop(kRowRun)) &&
                nameOn(shot, kLeftX, kRowRun, "run.sh", kTextSelected);
     }));
     // Y opens the system menu: "Select none" clears the marks.
@@ -352,9 +352,7 @@ TEST_F(Device, CopiesAFileAndAFolderOntoTheCard)
     }));
     press("spc");
     ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
-        return showsDialog(shot,
-                           "2 selected:", {"Copy >", "Move >", "Rename", "Delete", "Disk used"},
-                           rowTop(kRowRun));
+        return showsDialog(shot, "2 selected:", kOperationsMenu, rowTop(kRowRun));
     }));
     press("ctrl");
     // The copy lasts long enough for its progress to show; then both are in
@@ -394,7 +392,7 @@ TEST_F(Device, StopsACopyWithBAndYes)
                nameOn(shot, kRightX, 2, "letter.txt", kTextNormal) && rowEmpty(shot, kRightX, 3);
     }));
     // Nothing of it is left on the card, as the device itself sees it.
-    EXPECT_EQ("docs\nletter.txt\n", g_device->run("ls /boot/local/backup"));
+    EXPECT_EQ("docs\nletter.txt\n", g_device->run("ls -1 /boot/local/backup"));
 }
 
 TEST_F(Device, ViewsATextFileAndPagesIt)
@@ -418,7 +416,7 @@ TEST_F(Device, ViewsATextFileAndPagesIt)
     }));
     press("tab");
     ASSERT_TRUE(
-        waitScreen([](const Screenshot& shot) { return viewerRow(shot, 0, lineName(16)); }));
+        waitScreen([](const Screenshot& shot) { return viewerRow(shot, 0, lineName(17)); }));
     press("alt");
     ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
         return titleIs(shot, kLeftX, "/boot/local") && barOn(shot, kLeftX, kRowLetter);
@@ -510,12 +508,17 @@ TEST_F(Device, ExecutesAScriptAndTakesTheScreenBackAfterIt)
     EXPECT_EQ(s_consoleState, screenState());
     // Started again, the program has the whole screen, the script's file
     // listed.
-    launch();
+    launch([](const Screenshot& shot) {
+        return titleIs(shot, kLeftX, "/boot/local") && barOn(shot, kLeftX, 0) &&
+               nameOn(shot, kLeftX, kRowRun + 1, "ran.txt", kTextNormal) &&
+               nameOn(shot, kRightX, kRowRun + 2, "run.sh", kTextNormal);
+    });
     Screenshot shot;
-    EXPECT_TRUE(nameOn(shot, kLeftX, kRowRun + 1, "ran.txt", kTextNormal));
+    EXPECT_TRUE(nameOn(shot, kRightX, kRowRun + 1, "ran.txt", kTextNormal));
     EXPECT_TRUE(nameOn(shot, kLeftX, kRowRun + 2, "run.sh", kTextNormal));
     EXPECT_TRUE(rowEmpty(shot, kLeftX, kRowRun + 3));
     EXPECT_TRUE(rowEmpty(shot, kRightX, kRowRun + 3));
+    EXPECT_TRUE(shot.showsText(kRightX + 2, 228, "Size:", kTextTitle));
 }
 
 TEST_F(Device, QuitsWithStatusZeroAndGivesTheConsoleBack)

@@ -157,7 +157,8 @@ std::string EmulatedDevice::run(const std::string& command, int timeoutMs)
 {
     const std::string marker = "device: done " + std::to_string(++m_commands) + "\n";
     const std::string::size_type from = serial().size();
-    if (!sendSerial(command + "; echo '" + marker.substr(0, marker.size() - 1) + "'") ||
+    // The marker on a line of its own: the command may end in "&".
+    if (!sendSerial(command + "\necho '" + marker.substr(0, marker.size() - 1) + "'") ||
         !waitSerial(marker, from, timeoutMs))
     {
         ADD_FAILURE() << "no answer from the device to: " << command;
