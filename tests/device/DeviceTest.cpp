@@ -234,6 +234,19 @@ protected:
         ASSERT_FALSE(g_device->waitSerial("device: exit status=", from, 0)) << g_device->serial();
     }
 
+    // The exit status that the guest reports after the serial line's offset
+    // from, once its line is complete; -1 when none comes.
+    static int exitStatus(std::string::size_type from)
+    {
+        const std::string prefix = "device: exit status=";
+        if (!g_device->waitSerial(prefix, from, 30000))
+            return -1;
+        const std::string::size_type at = g_device->serial().find(prefix, from) + prefix.size();
+        if (!g_device->waitSerial("\n", at, 5000))
+            return -1;
+        return atoi(g_device->serial().c_str() + at);
+    }
+
     static std::string s_consoleState;
 };
 std::string Device::s_consoleState;
@@ -502,7 +515,7 @@ TEST_F(Device, ExecutesAScriptAndTakesTheScreenBackAfterIt)
     press("ctrl");
     // The shell took the program's place and ran the script in its folder;
     // its status is the process's.
-    ASSERT_TRUE(g_device->waitSerial("device: exit status=3", from, 30000)) << g_device->serial();
+    EXPECT_EQ(3, exitStatus(from)) << g_device->serial();
     EXPECT_NE(std::string::npos, g_device->serial().find("script ran in /boot/local\n", from));
     // The console is in front again, in its own mode.
     EXPECT_EQ(s_consoleState, screenState());
@@ -530,8 +543,7 @@ TEST_F(Device, QuitsWithStatusZeroAndGivesTheConsoleBack)
     const std::string::size_type from = g_device->serial().size();
     press("down", 4);
     press("ctrl");
-    ASSERT_TRUE(g_device->waitSerial("device: exit status=", from, 30000));
-    EXPECT_TRUE(g_device->waitSerial("device: exit status=0\n", from, 0)) << g_device->serial();
+    ASSERT_EQ(0, exitStatus(from)) << g_device->serial();
     // The console's mode and its terminal in front, as before the start.
     EXPECT_EQ(s_consoleState, screenState());
     // Its keyboard types characters again, not the raw key codes the
