@@ -172,10 +172,16 @@ void press(const std::string& key, int times = 1)
         g_device->key(key);
 }
 
-// Waits with a generous timeout: the emulated machine shares the host.
+// A generous timeout for the program's answers: the emulated machine shares
+// the host, and under strace the program is many times slower.
+int patienceMs()
+{
+    return getenv("DEVICE_TRACE") != NULL ? 300000 : 30000;
+}
+
 bool waitScreen(const std::function<bool(const Screenshot&)>& condition)
 {
-    return waitFor(condition, 30000);
+    return waitFor(condition, patienceMs());
 }
 
 std::string hostFile(const std::string& path)
@@ -239,7 +245,7 @@ protected:
     static int exitStatus(std::string::size_type from)
     {
         const std::string prefix = "device: exit status=";
-        if (!g_device->waitSerial(prefix, from, 30000))
+        if (!g_device->waitSerial(prefix, from, patienceMs()))
             return -1;
         const std::string::size_type at = g_device->serial().find(prefix, from) + prefix.size();
         if (!g_device->waitSerial("\n", at, 5000))

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -71,6 +72,8 @@ EmulatedDevice::EmulatedDevice(const std::string& root, const std::string& dir)
     m_qemu = fork();
     if (m_qemu == 0)
     {
+        // The machine goes with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int log = open((dir + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0)
         {
