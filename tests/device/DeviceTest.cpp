@@ -126,6 +126,13 @@ std::string deviceScreen()
 {
     const std::string dump = work() + "/screen.ppm";
     const std::string picture = artifact("screen.bmp");
+    // Polling the screen without a pause would keep QEMU's main loop from
+    // the emulated processor: at most one dump every 100 ms.
+    static Uint32 lastDump = 0;
+    const Uint32 sinceLast = SDL_GetTicks() - lastDump;
+    if (lastDump != 0 && sinceLast < 100)
+        SDL_Delay(100 - sinceLast);
+    lastDump = SDL_GetTicks();
     if (g_device == NULL || !g_device->screendump(dump))
         return "";
     SDL_Surface* whole = IMG_Load(dump.c_str());
