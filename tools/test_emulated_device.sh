@@ -11,7 +11,7 @@
 # tools/make_device_package.sh when it is not there. The driver is built in
 # build-native/; screenshots and the serial log go to build-native/device/.
 # With --trace the program runs under strace on the device and its system
-# calls are written to build-native/device/trace.txt (for the table in the
+# calls are counted in build-native/device/trace.txt (for the table in the
 # README). Needs root (it may install packages).
 set -euo pipefail
 
