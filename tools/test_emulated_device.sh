@@ -58,6 +58,7 @@ if [ "$status" -ne 0 ]; then
     echo "test_emulated_device: failed; the serial line is in $WORK/serial.log, the screens in $WORK" >&2
 else
     # The disk images are big: keep them only for a failed run.
-    rm -f "$WORK/card.img" "$WORK/partition.img" "$WORK/files/film.bin" "$WORK/files/docs/big.bin"
+    rm -rf "$WORK/card.img" "$WORK/partition.img" "$WORK/from-card" "$WORK/files/film.bin" \
+        "$WORK/files/docs/big.bin"
 fi
 exit "$status"
