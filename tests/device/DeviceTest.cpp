@@ -6,14 +6,14 @@
 // turns the machine off and reads the card from the host.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "E2eHarness.h"
