@@ -8,7 +8,9 @@
 #   4. the file operations on real FAT cards, inside User-mode Linux, with GNU
 #      coreutils and with BusyBox;
 #   5. the unit tests built for the device's processor (mipsel), under qemu,
-#      and the device package, its program started under qemu.
+#      and the device package, its program started under qemu;
+#   6. the device package on the emulated handheld (a whole MIPS machine in
+#      qemu with a framebuffer, a FAT card and BusyBox), driven by its keys.
 # Needs root for the package installs and the private mount namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,3 +52,6 @@ tools/test_mipsel.sh
 
 step "Device package for mipsel under qemu"
 tools/test_device_package.sh
+
+step "Device package on the emulated handheld"
+tools/test_emulated_device.sh build-mipsel/commander-mipsel.tar.gz

@@ -56,14 +56,30 @@ long nowMs()
 {
     return static_cast<long>(SDL_GetTicks());
 }
-} // namespace
 
-Screenshot::Screenshot() : m_surface(NULL)
+std::string rootWindow()
 {
     const std::string path = artifact("current.png");
     const std::string command = "import -silent -window root png:'" + path + "'";
-    if (system(command.c_str()) == 0)
-        m_surface = IMG_Load(path.c_str());
+    return system(command.c_str()) == 0 ? path : "";
+}
+
+std::function<std::string()>& screenSource()
+{
+    static std::function<std::string()> source = rootWindow;
+    return source;
+}
+} // namespace
+
+void setScreenSource(const std::function<std::string()>& source)
+{
+    screenSource() = source;
+}
+
+Screenshot::Screenshot() : m_surface(NULL), m_path(screenSource()())
+{
+    if (!m_path.empty())
+        m_surface = IMG_Load(m_path.c_str());
     if (m_surface == NULL)
         ADD_FAILURE() << "no screenshot: " << IMG_GetError();
 }
@@ -147,7 +163,13 @@ bool Screenshot::showsText(int x, int y, const std::string& text, const Rgb& col
 void Screenshot::save(const std::string& path) const
 {
     if (m_surface != NULL)
-        shell("cp '" + artifact("current.png") + "' '" + path + "'");
+        shell("cp '" + m_path + "' '" + path + "'");
+}
+
+std::string Screenshot::sourceExtension() const
+{
+    const std::string::size_type dot = m_path.rfind('.');
+    return dot == std::string::npos ? "" : m_path.substr(dot);
 }
 
 int textWidth(const std::string& text)
@@ -211,7 +233,7 @@ bool waitFor(const std::function<bool(const Screenshot&)>& condition, int timeou
             return true;
         if (nowMs() > end)
         {
-            shot.save(artifact("failed.png"));
+            shot.save(artifact("failed" + shot.sourceExtension()));
             return false;
         }
     }

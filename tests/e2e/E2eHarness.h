@@ -28,6 +28,11 @@ extern const Rgb kTextTitle;
 extern const Rgb kTextDir;
 extern const Rgb kTextSelected;
 
+// Where screenshots come from: a function that writes an image of the
+// screen (any format SDL_image reads) and returns its path, or an empty
+// path when it could not. By default, the X server's root window.
+void setScreenSource(const std::function<std::string()>& source);
+
 // One screenshot of the whole 320x240 screen. A 16-bit screen rounds
 // colours, so they compare on their top 5-6-5 bits.
 class Screenshot
@@ -43,12 +48,17 @@ public:
     // colour with its top-left corner at (x, y): every pixel of the glyphs has
     // the colour and no other pixel of the text's box has it.
     bool showsText(int x, int y, const std::string& text, const Rgb& color) const;
+    // Copies the image as it came from the screen source; the path's
+    // extension should be that of the source's (see sourceExtension).
     void save(const std::string& path) const;
+    // The extension of the source's image file, with its dot (".png").
+    std::string sourceExtension() const;
 
 private:
     Screenshot(const Screenshot&);
     Screenshot& operator=(const Screenshot&);
     SDL_Surface* m_surface;
+    std::string m_path;
 };
 
 // Width in pixels of a text in the program's font.

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Prepares the emulated handheld: QEMU's Malta board (32-bit little-endian
+# MIPS) with Debian 12's Malta kernel, BusyBox as the system's commands and a
+# FAT32 memory card holding the device package.
+#
+#   tools/emulated_device/prepare.sh [--trace] DIR PACKAGE.tar.gz [FILES]
+#
+# writes into DIR:
+#   vmlinuz      the kernel
+#   initrd.gz    the first process (init), BusyBox, /etc/fb.modes and the
+#                disk and FAT modules
+#   card.img     a 256 MiB disk with one FAT32 partition (from sector 2048):
+#                the unpacked package in commander/, and the contents of the
+#                folder FILES, if given, at the top
+# tools/emulated_device/start.sh DIR then boots it. With --trace, the
+# initramfs also holds strace (and the C library it needs), under which the
+# guest's "launch" starts the program.
+#
+# The kernel and BusyBox are Debian's mipsel packages, fetched once with
+# apt-get download into ${XDG_CACHE_HOME:-~/.cache}/commander/emulated-device-N
+# (later runs use them offline). apt reads its package lists for mipsel into
+# that folder too, so the machine's own apt and dpkg set-up stay as they are.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+HOST_PACKAGES=(qemu-system-mips mtools dosfstools fdisk kmod cpio gzip)
+# The modules the card needs (disk controller, FAT, the code pages of its
+# names); each comes after those it depends on, which are added on the way.
+MODULES=(ata_piix vfat nls_cp437 nls_ascii)
+# Bump when what the cache holds changes.
+FORMAT=1
+CARD_MIB=256
+PARTITION_START=2048
+
+log() { echo "emulated_device: $*" >&2; }
+
+TRACE=0
+if [ "${1:-}" = "--trace" ]; then
+    TRACE=1
+    shift
+fi
+[ $# -ge 2 ] || {
+    sed -n '2,/^set -e/p' "${BASH_SOURCE[0]}" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+OUT="$(realpath -m "$1")"
+PACKAGE="$(realpath "$2")"
+FILES="${3:+$(realpath "$3")}"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# --- host tools --------------------------------------------------------------
+missing=()
+for pkg in "${HOST_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
+    as_root apt-get update -qq >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >&2
+fi
+
+# --- kernel, modules and BusyBox, cached ---------------------------------------
+HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
+CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/commander/emulated-device-$FORMAT"
+mkdir -p "$CACHE"
+exec 9>"$CACHE/.lock"
+flock 9
+# apt with its package lists for mipsel in the cache, not in the machine's.
+apt_mipsel=(-o APT::Architectures::=mipsel
+    -o Dir::State::Lists="$CACHE/apt/lists" -o Dir::Cache="$CACHE/apt"
+    -o Dir::Cache::archives="$CACHE/apt/archives" -o APT::Sandbox::User=root)
+if [ ! -f "$CACHE/complete" ]; then
+    rm -rf "$CACHE/parts"
+    mkdir -p "$CACHE/apt/lists/partial" "$CACHE/apt/archives/partial" "$CACHE/parts/modules"
+    log "fetching Debian's mipsel Malta kernel and busybox-static"
+    apt-get "${apt_mipsel[@]}" update -qq >&2
+    image=$(apt-cache "${apt_mipsel[@]}" depends linux-image-4kc-malta:mipsel |
+        sed -n 's/^ *Depends: \(linux-image-[0-9].*-4kc-malta\):mipsel$/\1/p' | head -n 1)
+    [ -n "$image" ] || {
+        log "no linux-image-*-4kc-malta for mipsel in the package lists"
+        exit 1
+    }
+    download="$(mktemp -d)"
+    trap 'rm -rf "$download"' EXIT
+    (cd "$download" && apt-get "${apt_mipsel[@]}" download "$image:mipsel" busybox-static:mipsel >&2)
+    for deb in "$download"/*.deb; do dpkg -x "$deb" "$download/root"; done
+    version=$(ls "$download/root/lib/modules")
+    cp "$download/root/boot/vmlinuz-$version" "$CACHE/parts/vmlinuz"
+    cp "$download/root/bin/busybox" "$CACHE/parts/busybox"
+    # Each module after the ones it depends on.
+    added=" "
+    add_module() {
+        local name=$1 file dep
+        case "$added" in *" $name "*) return ;; esac
+        file=$(find "$download/root/lib/modules/$version" -name "$name.ko" | head -n 1)
+        [ -n "$file" ] || {
+            log "module $name missing from $image"
+            exit 1
+        }
+        for dep in $(modinfo -F depends "$file" | tr ',' ' '); do add_module "$dep"; done
+        cp "$file" "$CACHE/parts/modules/"
+        echo "$name.ko" >>"$CACHE/parts/modules.order"
+        added="$added$name "
+    }
+    : >"$CACHE/parts/modules.order"
+    for module in "${MODULES[@]}"; do add_module "$module"; done
+    printf '%s\n' "$image" "$(basename "$download"/busybox-static_*.deb)" >"$CACHE/parts/versions"
+    rm -rf "$CACHE/apt/archives" "$download"
+    trap - EXIT
+    touch "$CACHE/complete"
+fi
+if [ "$TRACE" = 1 ] && [ ! -f "$CACHE/strace/complete" ]; then
+    log "fetching strace and the C library for mipsel"
+    rm -rf "$CACHE/strace"
+    mkdir -p "$CACHE/strace/root" "$CACHE/apt/lists/partial" "$CACHE/apt/archives/partial"
+    [ -n "$(ls "$CACHE/apt/lists"/*mipsel_Packages* 2>/dev/null)" ] ||
+        apt-get "${apt_mipsel[@]}" update -qq >&2
+    (cd "$CACHE/strace" && apt-get "${apt_mipsel[@]}" download strace:mipsel libc6:mipsel >&2)
+    for deb in "$CACHE/strace"/*.deb; do dpkg -x "$deb" "$CACHE/strace/root"; done
+    rm -f "$CACHE/strace"/*.deb
+    touch "$CACHE/strace/complete"
+fi
+flock -u 9
+
+# --- initramfs -----------------------------------------------------------------
+mkdir -p "$OUT"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/bin" "$root/etc/device" "$root/lib/modules"
+install -m 0755 "$CACHE/parts/busybox" "$root/bin/busybox"
+install -m 0755 "$HERE/init" "$root/init"
+install -m 0644 "$HERE/fb.modes" "$root/etc/fb.modes"
+cp "$CACHE/parts/modules/"*.ko "$root/lib/modules/"
+cp "$CACHE/parts/modules.order" "$root/etc/device/modules"
+cp "$CACHE/parts/vmlinuz" "$OUT/vmlinuz"
+if [ "$TRACE" = 1 ]; then
+    install -m 0755 "$CACHE/strace/root/usr/bin/strace" "$root/bin/strace"
+    cp -a "$CACHE/strace/root/lib" "$root/"
+fi
+(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1) >"$OUT/initrd.gz"
+
+# --- memory card ---------------------------------------------------------------
+card="$OUT/card.img"
+rm -f "$card"
+truncate -s "${CARD_MIB}M" "$card"
+echo "start=$PARTITION_START, type=c" | sfdisk --quiet "$card"
+mkfs.vfat -F 32 -n CARD --offset "$PARTITION_START" "$card" \
+    $(((CARD_MIB * 1024 - PARTITION_START / 2))) >/dev/null
+mkdir "$root/card"
+tar -xzf "$PACKAGE" -C "$root/card"
+[ -z "$FILES" ] || cp -a "$FILES/." "$root/card/"
+export MTOOLS_SKIP_CHECK=1
+mcopy -s -Q -m -i "$card@@$((PARTITION_START * 512))" "$root/card/"* ::/
+log "ready in $OUT ($(cat "$CACHE/parts/versions" | tr '\n' ' '))"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the device package on the emulated handheld (tools/emulated_device/)
+# and drives it as its owner would: browsing with every button, copying onto
+# the card and stopping a copy, the text viewer, a new folder typed on the
+# on-screen keyboard, "Disk info", "Execute" and "Quit"; then reads the card
+# back from the host (tests/device/DeviceTest.cpp).
+#
+#   tools/test_emulated_device.sh [--trace] [PACKAGE.tar.gz] [gtest options...]
+#
+# PACKAGE defaults to build-mipsel/commander-mipsel.tar.gz, built by
+# tools/make_device_package.sh when it is not there. The driver is built in
+# build-native/; screenshots and the serial log go to build-native/device/.
+# With --trace the program runs under strace on the device and its system
+# calls are counted in build-native/device/trace.txt (for the table in the
+# README). Needs root (it may install packages).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build-native"
+WORK="$BUILD/device"
+
+trace=()
+if [ "${1:-}" = "--trace" ]; then
+    trace=(--trace)
+    export DEVICE_TRACE=1
+    shift
+fi
+package="$ROOT/build-mipsel/commander-mipsel.tar.gz"
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+    package=$(realpath "$1")
+    shift
+fi
+[ -f "$package" ] || package=$("$ROOT/tools/make_device_package.sh" | tail -n 1)
+
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j2 --target test_device >/dev/null
+
+# The card's files besides the package: a folder and a letter to copy, a
+# film big enough for a copy that lasts until it is stopped, and a script.
+rm -rf "$WORK"
+mkdir -p "$WORK/files"
+(
+    cd "$WORK/files"
+    mkdir -p backup docs/sub
+    printf 'Read me first.\n' >docs/readme.txt
+    printf 'Deep inside.\n' >docs/sub/deep.txt
+    head -c $((24 << 20)) /dev/urandom >docs/big.bin
+    for i in $(seq 0 99); do printf 'line %03d\n' "$i"; done >letter.txt
+    head -c $((96 << 20)) /dev/urandom >film.bin
+    printf '#!/bin/sh\necho "script ran in $(pwd)"\npwd > ran.txt\nexit 3\n' >run.sh
+)
+"$ROOT/tools/emulated_device/prepare.sh" "${trace[@]}" "$WORK" "$package" "$WORK/files"
+
+status=0
+COMMANDER_ROOT="$ROOT" DEVICE_WORK="$WORK" E2E_ARTIFACTS="$WORK" \
+    "$BUILD/tests/test_device" "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "test_emulated_device: failed; the serial line is in $WORK/serial.log, the screens in $WORK" >&2
+else
+    # The disk images are big: keep them only for a failed run.
+    rm -rf "$WORK/card.img" "$WORK/partition.img" "$WORK/from-card" "$WORK/files/film.bin" \
+        "$WORK/files/docs/big.bin"
+fi
+exit "$status"
