@@ -73,11 +73,14 @@ void FrameScript::onFlip()
         return;
     const CWindow* top = Globals::g_windows.back();
     // An operation's progress window draws nothing of its own before it
-    // shows (a short operation never shows it): no step answers it.
-    const CProgressWindow* progress = dynamic_cast<const CProgressWindow*>(top);
-    if (progress != NULL && !progress->isShown())
-        return;
+    // shows (a short operation never shows it), and whether it shows at all
+    // depends on how long the commands take on this machine: no step answers
+    // it unless the script waits for it.
     const T_KIND kind = kindOf(top);
+    const CProgressWindow* progress = dynamic_cast<const CProgressWindow*>(top);
+    if (progress != NULL &&
+        (!progress->isShown() || m_next >= m_steps.size() || m_steps[m_next].kind != kind))
+        return;
     if (kind == T_KIND_COMMANDER && !m_mainLoop)
         return;
     // The second flip of a redraw, or keys not read yet.
