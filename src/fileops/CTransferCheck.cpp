@@ -28,19 +28,25 @@ T_FOLDED foldedEntries(const std::string& folder)
 CTransferCheck::CTransferCheck(const std::vector<std::string>& sources,
                                const std::string& destination, const bool move,
                                const Check_utils::T_FS& destinationFs)
-    : m_sources(sources), m_destination(destination), m_move(move), m_nextSource(0),
-      m_inItem(false), m_nbEntries(0)
+    : m_sources(sources), m_destination(destination), m_move(move), m_destinationDir(NULL),
+      m_nextSource(0), m_inItem(false), m_nbEntries(0)
 {
     m_result.destination = destinationFs;
-    if (destinationFs.valid)
-        m_existing = foldedEntries(destination);
+    // Read by the steps: a folder of many thousand entries takes a while on
+    // the card.
+    if (destinationFs.valid && !sources.empty())
+        m_destinationDir = opendir(destination.c_str());
 }
 
-CTransferCheck::~CTransferCheck() {}
+CTransferCheck::~CTransferCheck()
+{
+    if (m_destinationDir != NULL)
+        closedir(m_destinationDir);
+}
 
 bool CTransferCheck::isDone() const
 {
-    return !m_inItem && m_nextSource >= m_sources.size();
+    return m_destinationDir == NULL && !m_inItem && m_nextSource >= m_sources.size();
 }
 
 std::size_t CTransferCheck::getNbEntries() const
@@ -74,7 +80,9 @@ bool CTransferCheck::step(const unsigned int budgetMs)
         // The clock is read every 64 entries only.
         if ((++count & 63) == 0 && nowMs() >= end)
             return false;
-        if (!m_inItem)
+        if (m_destinationDir != NULL)
+            readDestination();
+        else if (!m_inItem)
             startItem();
         else
             stepFolder();
@@ -85,6 +93,32 @@ bool CTransferCheck::step(const unsigned int budgetMs)
         }
     }
     return true;
+}
+
+void CTransferCheck::readDestination()
+{
+    const struct dirent* item = readdir(m_destinationDir);
+    if (item == NULL)
+    {
+        closedir(m_destinationDir);
+        m_destinationDir = NULL;
+        return;
+    }
+    Check_utils::T_ENTRY entry;
+    if (!Check_utils::folderEntry(m_destination, item, entry))
+        return;
+    // Of names equal but for case, the first in byte order stands for them.
+    const std::pair<T_FOLDED::iterator, bool> added =
+        m_existing.insert(std::make_pair(Check_utils::foldCase(entry.name), entry));
+    if (!added.second && entry.name < added.first->second.name)
+        added.first->second = entry;
+}
+
+void CTransferCheck::measure(const struct stat& info)
+{
+    ++m_item.entries;
+    if (S_ISREG(info.st_mode))
+        m_item.bytes += static_cast<Check_utils::T_SIZE>(info.st_size);
 }
 
 void CTransferCheck::addFinding(const std::string& shown, const Check_utils::T_PROBLEM problem)
@@ -118,8 +152,13 @@ void CTransferCheck::startItem()
     struct stat info;
     // Nothing known of the destination, or a source that is gone: the
     // commands report for themselves.
-    if (!fs.valid || lstat(source.c_str(), &info) != 0)
+    if (!fs.valid)
         return;
+    if (lstat(source.c_str(), &info) != 0)
+    {
+        m_item.measured = true;
+        return;
+    }
     ++m_nbEntries;
     m_item.intoItself = S_ISDIR(info.st_mode) && Check_utils::isInside(source, m_destination);
     if (m_item.intoItself)
@@ -138,6 +177,8 @@ void CTransferCheck::startItem()
     // whatever it holds is already on that file system.
     if (m_move && info.st_dev == fs.device)
         return;
+    m_item.measured = true;
+    measure(info);
     std::string merge;
     if (!m_move && S_ISDIR(info.st_mode) && there != m_existing.end() &&
         there->second.name == name && there->second.isDir)
@@ -198,6 +239,7 @@ void CTransferCheck::stepFolder()
     if (lstat(path.c_str(), &info) != 0)
         return;
     ++m_nbEntries;
+    measure(info);
     if (fs.fat)
     {
         frame.folderBytes += Check_utils::fatEntryBytes(entry.name);

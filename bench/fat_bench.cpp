@@ -1,0 +1,199 @@
+// Speed on a FAT memory card, run inside User-mode Linux on a real vfat file
+// system by bench/run_fat_bench.sh (as root there, so that it can drop the
+// caches). Everything is measured against a plain command on the same
+// folder in the same run:
+//   - listing folders of 1,000 to 20,000 entries with CFileLister, cold
+//     (caches dropped before each run) and warm, against `ls -f`, which
+//     only reads the folder;
+//   - the time from "Copy >" to the first command of a copy of a folder of
+//     10,000 files: the checks' walk (CTransferCheck, as the check window
+//     runs it, without the pacing of its frames) and the start of the
+//     operation with the totals the checks measured, cold, against
+//     `ls -lR` of the folder, which looks up every entry once as well. The
+//     walk that the operation would make of its own without those totals is
+//     measured after it, as it would run during the copy.
+//
+//   fat_bench CARD [SIZES...]      (default 1000 5000 10000 20000)
+//
+// Medians of 3 runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CFileLister.h"
+#include "COperation.h"
+#include "CTransferCheck.h"
+#include "CTreeWalk.h"
+#include "Check_utils.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+const int kRuns = 3;
+const int kCopyFiles = 10000;
+
+double msSince(const Clock::time_point& start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Writes what is cached back and drops it: the next access reads the card.
+bool dropCaches()
+{
+    sync();
+    const int fd = open("/proc/sys/vm/drop_caches", O_WRONLY);
+    const bool dropped = fd >= 0 && write(fd, "3", 1) == 1;
+    if (fd >= 0)
+        close(fd);
+    return dropped;
+}
+
+template <typename F> double timeIt(F f, const bool cold)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i)
+    {
+        if (cold)
+            dropCaches();
+        const Clock::time_point start = Clock::now();
+        f();
+        times.push_back(msSince(start));
+    }
+    return median(times);
+}
+
+void run(const std::string& command)
+{
+    if (system(command.c_str()) != 0)
+        fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
+// A folder as a card holds music or games: long names, a folder every tenth
+// entry. Files are empty: their names are what the folder holds.
+void makeFolder(const std::string& dir, const int count, const bool withFolders)
+{
+    mkdir(dir.c_str(), 0755);
+    for (int i = 0; i < count; ++i)
+    {
+        char name[128];
+        const bool folder = withFolders && i % 10 == 0;
+        snprintf(name, sizeof(name), "%s/%s %05d - A Somewhat Long Name%s", dir.c_str(),
+                 folder ? "Album" : "Track", i, folder ? "" : ".mp3");
+        if (folder)
+            mkdir(name, 0755);
+        else
+            close(open(name, O_CREAT | O_WRONLY, 0644));
+    }
+    sync();
+}
+
+void listings(const std::string& card, const std::vector<int>& sizes)
+{
+    printf("%8s %12s %12s %7s %12s %12s %7s\n", "entries", "ls -f cold", "list cold", "ratio",
+           "ls -f warm", "list warm", "ratio");
+    for (const int count : sizes)
+    {
+        const std::string dir = card + "/list" + std::to_string(count);
+        makeFolder(dir, count, true);
+        const std::string ls = "ls -f '" + dir + "' >/dev/null";
+        CFileLister lister;
+        const double lsCold = timeIt([&] { run(ls); }, true);
+        const double listCold = timeIt([&] { lister.list(dir); }, true);
+        const double lsWarm = timeIt([&] { run(ls); }, false);
+        const double listWarm = timeIt([&] { lister.list(dir); }, false);
+        printf("%8d %10.1fms %10.1fms %7.2f %10.1fms %10.1fms %7.2f\n", count, lsCold, listCold,
+               listCold / lsCold, lsWarm, listWarm, listWarm / lsWarm);
+        fflush(stdout);
+    }
+}
+
+void copyStart(const std::string& card)
+{
+    const std::string source = card + "/copy" + std::to_string(kCopyFiles);
+    const std::string destination = card + "/into";
+    makeFolder(source, kCopyFiles, false);
+    mkdir(destination.c_str(), 0755);
+    const std::vector<std::string> sources(1, source);
+    const std::string ls = "ls -lR '" + source + "' >/dev/null";
+
+    std::vector<double> lsTimes;
+    std::vector<double> startTimes;
+    std::vector<double> ownWalkTimes;
+    for (int i = 0; i < kRuns; ++i)
+    {
+        dropCaches();
+        Clock::time_point start = Clock::now();
+        run(ls);
+        lsTimes.push_back(msSince(start));
+
+        dropCaches();
+        start = Clock::now();
+        CTransferCheck check(sources, destination, false, Check_utils::fileSystemOf(destination));
+        check.finish();
+        const Check_utils::T_ITEM& item = check.getResult().items.at(0);
+        COperation operation(COperation::T_KIND_COPY, sources, destination);
+        operation.setSourceTotals(std::vector<File_utils::T_SIZE>(1, item.bytes),
+                                  std::vector<File_utils::T_SIZE>(1, item.entries));
+        operation.update();
+        startTimes.push_back(msSince(start));
+
+        // What the operation would walk without the totals, right after the
+        // check, as it would during the copy.
+        start = Clock::now();
+        CTreeWalk walk;
+        walk.start(sources);
+        walk.finish();
+        ownWalkTimes.push_back(msSince(start));
+        if (walk.getEntries() != item.entries || walk.getBytes() != item.bytes)
+            fprintf(stderr, "the check measured %llu entries, the walk %llu\n", item.entries,
+                    walk.getEntries());
+
+        operation.stop();
+        while (operation.update() != COperation::T_STATE_DONE)
+            operation.waitForCommand(10);
+        run("rm -rf '" + destination + "' && mkdir '" + destination + "'");
+    }
+    const double ls10k = median(lsTimes);
+    const double start10k = median(startTimes);
+    const double walk10k = median(ownWalkTimes);
+    printf("\ncopy of a folder of %d files, cold:\n", kCopyFiles);
+    printf("  ls -lR:                                %10.1f ms\n", ls10k);
+    printf("  Copy > to the first command:           %10.1f ms  %.2f x ls -lR\n", start10k,
+           start10k / ls10k);
+    printf("  the operation's own walk, now spared:  %10.1f ms  (with it: %.2f x ls -lR)\n",
+           walk10k, (start10k + walk10k) / ls10k);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        fprintf(stderr, "usage: fat_bench CARD [SIZES...]\n");
+        return 2;
+    }
+    const std::string card = argv[1];
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 5000, 10000, 20000};
+    if (!dropCaches())
+        printf("(the caches cannot be dropped here: cold figures are warm)\n");
+    listings(card, sizes);
+    copyStart(card);
+    return 0;
+}
