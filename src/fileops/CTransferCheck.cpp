@@ -1,5 +1,6 @@
 #include "CTransferCheck.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace
@@ -13,16 +14,31 @@ long long nowMs()
 
 typedef std::map<std::string, Check_utils::T_ENTRY> T_FOLDED;
 
-// A folder's entries by their folded names; the first of equal ones wins.
-T_FOLDED foldedEntries(const std::string& folder)
+// Adds an entry by its folded name; of names equal but for case, the first
+// in byte order stands for them all.
+void addFolded(T_FOLDED& folded, const Check_utils::T_ENTRY& entry)
 {
-    T_FOLDED folded;
-    const std::vector<Check_utils::T_ENTRY> entries = Check_utils::readFolder(folder);
-    for (std::vector<Check_utils::T_ENTRY>::const_iterator it = entries.begin();
-         it != entries.end(); ++it)
-        folded.insert(std::make_pair(Check_utils::foldCase(it->name), *it));
-    return folded;
+    const std::pair<T_FOLDED::iterator, bool> added =
+        folded.insert(std::make_pair(Check_utils::foldCase(entry.name), entry));
+    if (!added.second && entry.name < added.first->second.name)
+        added.first->second = entry;
 }
+
+// Reads the next entry of a folder being read; at its end closes it and
+// sets dir to NULL. False when there is no entry to use ("." or "..", or
+// the end).
+bool readNext(DIR*& dir, const std::string& folder, Check_utils::T_ENTRY& entry)
+{
+    const struct dirent* item = readdir(dir);
+    if (item == NULL)
+    {
+        closedir(dir);
+        dir = NULL;
+        return false;
+    }
+    return Check_utils::folderEntry(folder, item, entry);
+}
+
 } // namespace
 
 CTransferCheck::CTransferCheck(const std::vector<std::string>& sources,
@@ -42,6 +58,14 @@ CTransferCheck::~CTransferCheck()
 {
     if (m_destinationDir != NULL)
         closedir(m_destinationDir);
+    for (std::vector<T_FRAME>::const_iterator frame = m_frames.begin(); frame != m_frames.end();
+         ++frame)
+    {
+        if (frame->reading != NULL)
+            closedir(frame->reading);
+        if (frame->readingMerged != NULL)
+            closedir(frame->readingMerged);
+    }
 }
 
 bool CTransferCheck::isDone() const
@@ -97,21 +121,9 @@ bool CTransferCheck::step(const unsigned int budgetMs)
 
 void CTransferCheck::readDestination()
 {
-    const struct dirent* item = readdir(m_destinationDir);
-    if (item == NULL)
-    {
-        closedir(m_destinationDir);
-        m_destinationDir = NULL;
-        return;
-    }
     Check_utils::T_ENTRY entry;
-    if (!Check_utils::folderEntry(m_destination, item, entry))
-        return;
-    // Of names equal but for case, the first in byte order stands for them.
-    const std::pair<T_FOLDED::iterator, bool> added =
-        m_existing.insert(std::make_pair(Check_utils::foldCase(entry.name), entry));
-    if (!added.second && entry.name < added.first->second.name)
-        added.first->second = entry;
+    if (readNext(m_destinationDir, m_destination, entry))
+        addFolded(m_existing, entry);
 }
 
 void CTransferCheck::measure(const struct stat& info)
@@ -209,13 +221,13 @@ void CTransferCheck::visit(const std::string& path, const std::string& shown,
     frame.path = path;
     frame.shown = shown;
     frame.merge = merge;
-    frame.entries = Check_utils::readFolder(path);
+    // Both folders are read by the steps, a little at a time.
+    frame.reading = opendir(path.c_str());
+    frame.readingMerged = !merge.empty() && fs.fat ? opendir(merge.c_str()) : NULL;
     frame.next = 0;
     // On FAT a folder's entries live in clusters of their own: "." and ".."
     // and one or more entries per name.
     frame.folderBytes = 64;
-    if (!merge.empty() && fs.fat)
-        frame.existing = foldedEntries(merge);
     m_frames.push_back(frame);
 }
 
@@ -223,6 +235,24 @@ void CTransferCheck::stepFolder()
 {
     const Check_utils::T_FS& fs = m_result.destination;
     T_FRAME& frame = m_frames.back();
+    Check_utils::T_ENTRY read;
+    if (frame.reading != NULL)
+    {
+        if (readNext(frame.reading, frame.path, read))
+            frame.entries.push_back(read);
+        else if (frame.reading == NULL)
+            std::sort(frame.entries.begin(), frame.entries.end(),
+                      [](const Check_utils::T_ENTRY& a, const Check_utils::T_ENTRY& b) {
+                          return a.name < b.name;
+                      });
+        return;
+    }
+    if (frame.readingMerged != NULL)
+    {
+        if (readNext(frame.readingMerged, frame.merge, read))
+            addFolded(frame.existing, read);
+        return;
+    }
     if (frame.next >= frame.entries.size())
     {
         // A folder merged into an existing one takes no new folder.

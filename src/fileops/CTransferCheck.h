@@ -51,7 +51,11 @@ private:
         // The folder of the destination that a copied folder merges into;
         // empty when the folder is new there.
         std::string merge;
+        // Its entries, sorted by name once read; the folder, and the merged
+        // folder on FAT, while they are being read.
         std::vector<Check_utils::T_ENTRY> entries;
+        DIR* reading;
+        DIR* readingMerged;
         std::size_t next;
         // Bytes of its entries in a FAT folder.
         Check_utils::T_SIZE folderBytes;
