@@ -38,7 +38,6 @@ bool readNext(DIR*& dir, const std::string& folder, Check_utils::T_ENTRY& entry)
     }
     return Check_utils::folderEntry(folder, item, entry);
 }
-
 } // namespace
 
 CTransferCheck::CTransferCheck(const std::vector<std::string>& sources,
@@ -162,8 +161,8 @@ void CTransferCheck::startItem()
     m_item.source = source;
     m_inItem = true;
     struct stat info;
-    // Nothing known of the destination, or a source that is gone: the
-    // commands report for themselves.
+    // Nothing known of the destination, or a source that is gone (it
+    // counts nothing): the commands report for themselves.
     if (!fs.valid)
         return;
     if (lstat(source.c_str(), &info) != 0)

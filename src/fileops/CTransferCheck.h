@@ -12,11 +12,12 @@
 
 // The checks of a copy or move (see Check_utils::checkTransfer), made a
 // little at a time so that a large selection never stops the window loop:
-// first the destination folder is read, then the sources are walked. One
-// lstat per entry below the sources at most; a move within one file system
-// looks at the selected entries only. The walk also measures each item for
-// the operation's progress (T_ITEM::bytes, T_ITEM::entries), so that the
-// operation need not walk the sources again.
+// first the destination folder is read, then the sources are walked, every
+// folder a few entries at a time. One lstat per entry below the sources at
+// most; a move within one file system looks at the selected entries only.
+// The walk also measures each item for the operation's progress
+// (T_ITEM::bytes, T_ITEM::entries), so that the operation need not walk the
+// sources again.
 class CTransferCheck
 {
 public:
