@@ -15,7 +15,8 @@
 //
 //   fat_bench CARD [SIZES...]      (default 1000 5000 10000 20000)
 //
-// Medians of 3 runs.
+// Medians of 3 runs. Starting a process inside User-mode Linux takes long
+// (tenths of a second): the commands are timed net of their start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,24 +62,66 @@ bool dropCaches()
     return dropped;
 }
 
-template <typename F> double timeIt(F f, const bool cold)
+void run(const std::string& command)
+{
+    if (system(command.c_str()) != 0)
+        fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
+// Starting a process costs more than reading a small folder: the commands
+// are timed net of the time they take on an empty folder, with the caches
+// holding the programs but not the folder they read.
+class CCommandClock
+{
+public:
+    explicit CCommandClock(const std::string& emptyFolder) : m_empty(emptyFolder), m_startMs(0)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i)
+            times.push_back(timeRun("ls -f"));
+        m_startMs = median(times);
+    }
+
+    double startMs() const { return m_startMs; }
+
+    // Drops the caches, then loads the programs again.
+    void coldFolders() const
+    {
+        dropCaches();
+        timeRun("ls -f");
+    }
+
+    double netMs(const std::string& command, const std::string& folder) const
+    {
+        const Clock::time_point start = Clock::now();
+        run(command + " '" + folder + "' >/dev/null");
+        return std::max(0.0, msSince(start) - m_startMs);
+    }
+
+private:
+    double timeRun(const std::string& command) const
+    {
+        const Clock::time_point start = Clock::now();
+        run(command + " '" + m_empty + "' >/dev/null");
+        return msSince(start);
+    }
+
+    const std::string m_empty;
+    double m_startMs;
+};
+
+// The median of the times that f returns, each run with the folders cold
+// or warm.
+template <typename F> double medianMs(const CCommandClock& clock, const bool cold, F f)
 {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i)
     {
         if (cold)
-            dropCaches();
-        const Clock::time_point start = Clock::now();
-        f();
-        times.push_back(msSince(start));
+            clock.coldFolders();
+        times.push_back(f());
     }
     return median(times);
-}
-
-void run(const std::string& command)
-{
-    if (system(command.c_str()) != 0)
-        fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
 // A folder as a card holds music or games: long names, a folder every tenth
@@ -100,7 +143,7 @@ void makeFolder(const std::string& dir, const int count, const bool withFolders)
     sync();
 }
 
-void listings(const std::string& card, const std::vector<int>& sizes)
+void listings(const std::string& card, const std::vector<int>& sizes, const CCommandClock& clock)
 {
     printf("%8s %12s %12s %7s %12s %12s %7s\n", "entries", "ls -f cold", "list cold", "ratio",
            "ls -f warm", "list warm", "ratio");
@@ -108,39 +151,41 @@ void listings(const std::string& card, const std::vector<int>& sizes)
     {
         const std::string dir = card + "/list" + std::to_string(count);
         makeFolder(dir, count, true);
-        const std::string ls = "ls -f '" + dir + "' >/dev/null";
         CFileLister lister;
-        const double lsCold = timeIt([&] { run(ls); }, true);
-        const double listCold = timeIt([&] { lister.list(dir); }, true);
-        const double lsWarm = timeIt([&] { run(ls); }, false);
-        const double listWarm = timeIt([&] { lister.list(dir); }, false);
+        const auto ls = [&] { return clock.netMs("ls -f", dir); };
+        const auto list = [&] {
+            const Clock::time_point start = Clock::now();
+            lister.list(dir);
+            return msSince(start);
+        };
+        const double lsCold = medianMs(clock, true, ls);
+        const double listCold = medianMs(clock, true, list);
+        const double lsWarm = medianMs(clock, false, ls);
+        const double listWarm = medianMs(clock, false, list);
         printf("%8d %10.1fms %10.1fms %7.2f %10.1fms %10.1fms %7.2f\n", count, lsCold, listCold,
                listCold / lsCold, lsWarm, listWarm, listWarm / lsWarm);
         fflush(stdout);
     }
 }
 
-void copyStart(const std::string& card)
+void copyStart(const std::string& card, const CCommandClock& clock)
 {
     const std::string source = card + "/copy" + std::to_string(kCopyFiles);
     const std::string destination = card + "/into";
     makeFolder(source, kCopyFiles, false);
     mkdir(destination.c_str(), 0755);
     const std::vector<std::string> sources(1, source);
-    const std::string ls = "ls -lR '" + source + "' >/dev/null";
 
     std::vector<double> lsTimes;
     std::vector<double> startTimes;
     std::vector<double> ownWalkTimes;
     for (int i = 0; i < kRuns; ++i)
     {
-        dropCaches();
-        Clock::time_point start = Clock::now();
-        run(ls);
-        lsTimes.push_back(msSince(start));
+        clock.coldFolders();
+        lsTimes.push_back(clock.netMs("ls -lR", source));
 
-        dropCaches();
-        start = Clock::now();
+        clock.coldFolders();
+        Clock::time_point start = Clock::now();
         CTransferCheck check(sources, destination, false, Check_utils::fileSystemOf(destination));
         check.finish();
         const Check_utils::T_ITEM& item = check.getResult().items.at(0);
@@ -166,15 +211,15 @@ void copyStart(const std::string& card)
             operation.waitForCommand(10);
         run("rm -rf '" + destination + "' && mkdir '" + destination + "'");
     }
-    const double ls10k = median(lsTimes);
-    const double start10k = median(startTimes);
-    const double walk10k = median(ownWalkTimes);
+    const double ls = median(lsTimes);
+    const double first = median(startTimes);
+    const double ownWalk = median(ownWalkTimes);
     printf("\ncopy of a folder of %d files, cold:\n", kCopyFiles);
-    printf("  ls -lR:                                %10.1f ms\n", ls10k);
-    printf("  Copy > to the first command:           %10.1f ms  %.2f x ls -lR\n", start10k,
-           start10k / ls10k);
+    printf("  ls -lR:                                %10.1f ms\n", ls);
+    printf("  Copy > to the first command:           %10.1f ms  %.2f x ls -lR\n", first,
+           first / ls);
     printf("  the operation's own walk, now spared:  %10.1f ms  (with it: %.2f x ls -lR)\n",
-           walk10k, (start10k + walk10k) / ls10k);
+           ownWalk, (first + ownWalk) / ls);
 }
 } // namespace
 
@@ -193,7 +238,11 @@ int main(int argc, char** argv)
         sizes = {1000, 5000, 10000, 20000};
     if (!dropCaches())
         printf("(the caches cannot be dropped here: cold figures are warm)\n");
-    listings(card, sizes);
-    copyStart(card);
+    const std::string empty = card + "/empty";
+    mkdir(empty.c_str(), 0755);
+    const CCommandClock clock(empty);
+    printf("ls is timed net of its start on an empty folder: %.1f ms\n\n", clock.startMs());
+    listings(card, sizes, clock);
+    copyStart(card, clock);
     return 0;
 }
