@@ -125,7 +125,9 @@ template <typename F> double medianMs(const CCommandClock& clock, const bool col
 }
 
 // A folder as a card holds music or games: long names, a folder every tenth
-// entry. Files are empty: their names are what the folder holds.
+// entry. Files are empty: their names are what the folder holds. The number
+// leads, so that each name's short alias is free at the first try: FAT
+// makes one for every long name, and each try scans the folder.
 void makeFolder(const std::string& dir, const int count, const bool withFolders)
 {
     mkdir(dir.c_str(), 0755);
@@ -133,8 +135,8 @@ void makeFolder(const std::string& dir, const int count, const bool withFolders)
     {
         char name[128];
         const bool folder = withFolders && i % 10 == 0;
-        snprintf(name, sizeof(name), "%s/%s %05d - A Somewhat Long Name%s", dir.c_str(),
-                 folder ? "Album" : "Track", i, folder ? "" : ".mp3");
+        snprintf(name, sizeof(name), "%s/%05d %s - A Somewhat Long Name%s", dir.c_str(), i,
+                 folder ? "Album" : "Track", folder ? "" : ".mp3");
         if (folder)
             mkdir(name, 0755);
         else
