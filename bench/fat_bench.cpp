@@ -4,7 +4,8 @@
 // folder in the same run:
 //   - listing folders of 1,000 to 20,000 entries with CFileLister, cold
 //     (caches dropped before each run) and warm, against `ls -f`, which
-//     only reads the folder;
+//     only reads the folder, and against the same reading in this process
+//     (opendir and readdir alone), which has no process to start;
 //   - the time from "Copy >" to the first command of a copy of a folder of
 //     10,000 files: the checks' walk (CTransferCheck, as the check window
 //     runs it, without the pacing of its frames) and the start of the
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -147,8 +149,10 @@ void makeFolder(const std::string& dir, const int count, const bool withFolders)
 
 void listings(const std::string& card, const std::vector<int>& sizes, const CCommandClock& clock)
 {
-    printf("%8s %12s %12s %7s %12s %12s %7s\n", "entries", "ls -f cold", "list cold", "ratio",
-           "ls -f warm", "list warm", "ratio");
+    printf("%8s  %10s %10s %10s %6s %6s  %10s %10s %10s %6s %6s\n", "entries", "ls -f", "readdir",
+           "list", "ls", "rd", "ls -f", "readdir", "list", "ls", "rd");
+    printf("%8s  %-46s  %-46s\n", "", "cold: ms, and ratios of list to ls -f, readdir",
+           "warm: the same");
     for (const int count : sizes)
     {
         const std::string dir = card + "/list" + std::to_string(count);
@@ -160,12 +164,28 @@ void listings(const std::string& card, const std::vector<int>& sizes, const CCom
             lister.list(dir);
             return msSince(start);
         };
-        const double lsCold = medianMs(clock, true, ls);
-        const double listCold = medianMs(clock, true, list);
-        const double lsWarm = medianMs(clock, false, ls);
-        const double listWarm = medianMs(clock, false, list);
-        printf("%8d %10.1fms %10.1fms %7.2f %10.1fms %10.1fms %7.2f\n", count, lsCold, listCold,
-               listCold / lsCold, lsWarm, listWarm, listWarm / lsWarm);
+        // What ls -f does, in this process: the floor of any listing.
+        const auto readOnly = [&] {
+            const Clock::time_point start = Clock::now();
+            DIR* folder = opendir(dir.c_str());
+            int names = 0;
+            while (folder != NULL && readdir(folder) != NULL)
+                ++names;
+            if (folder != NULL)
+                closedir(folder);
+            return names > 0 ? msSince(start) : 0.0;
+        };
+        for (const bool cold : {true, false})
+        {
+            const double lsMs = medianMs(clock, cold, ls);
+            const double readMs = medianMs(clock, cold, readOnly);
+            const double listMs = medianMs(clock, cold, list);
+            if (cold)
+                printf("%8d ", count);
+            printf(" %10.1f %10.1f %10.1f %6.2f %6.2f ", lsMs, readMs, listMs, listMs / lsMs,
+                   listMs / readMs);
+        }
+        printf("\n");
         fflush(stdout);
     }
 }
