@@ -72,11 +72,14 @@ void run(const std::string& command)
 
 // Starting a process costs more than reading a small folder: the commands
 // are timed net of the time they take on an empty folder, with the caches
-// holding the programs but not the folder they read.
+// holding the programs but not the folder they read. The code of this
+// program is kept in the caches the same way, as that of the file manager
+// is while it runs: a small folder in memory is listed after each drop.
 class CCommandClock
 {
 public:
-    explicit CCommandClock(const std::string& emptyFolder) : m_empty(emptyFolder), m_startMs(0)
+    CCommandClock(const std::string& emptyFolder, const std::string& warmFolder)
+        : m_empty(emptyFolder), m_warm(warmFolder), m_startMs(0)
     {
         std::vector<double> times;
         for (int i = 0; i < 5; ++i)
@@ -91,6 +94,8 @@ public:
     {
         dropCaches();
         timeRun("ls -f");
+        CFileLister lister;
+        lister.list(m_warm);
     }
 
     double netMs(const std::string& command, const std::string& folder) const
@@ -109,6 +114,7 @@ private:
     }
 
     const std::string m_empty;
+    const std::string m_warm;
     double m_startMs;
 };
 
@@ -262,7 +268,10 @@ int main(int argc, char** argv)
         printf("(the caches cannot be dropped here: cold figures are warm)\n");
     const std::string empty = card + "/empty";
     mkdir(empty.c_str(), 0755);
-    const CCommandClock clock(empty);
+    const char* const memory = getenv("TMPDIR");
+    const std::string warm = std::string(memory != NULL ? memory : "/tmp") + "/warm";
+    makeFolder(warm, 100, true);
+    const CCommandClock clock(empty, warm);
     printf("ls is timed net of its start on an empty folder: %.1f ms\n\n", clock.startMs());
     listings(card, sizes, clock);
     copyStart(card, clock);
