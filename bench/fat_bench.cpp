@@ -16,8 +16,9 @@
 //
 //   fat_bench CARD [SIZES...]      (default 1000 5000 10000 20000)
 //
-// Medians of 3 runs. Starting a process inside User-mode Linux takes long
-// (tenths of a second): the commands are timed net of their start.
+// Listings: the best of 5 runs; the copy: medians of 3. Starting a process
+// inside User-mode Linux takes long (tenths of a second): the commands are
+// timed net of their start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +40,9 @@ namespace
 {
 typedef std::chrono::steady_clock Clock;
 
+// Runs of each listing (the best is kept) and of the copy's start (the
+// median is kept).
+const int kListRuns = 5;
 const int kRuns = 3;
 const int kCopyFiles = 10000;
 
@@ -118,18 +122,28 @@ private:
     double m_startMs;
 };
 
-// The median of the times that f returns, each run with the folders cold
-// or warm.
-template <typename F> double medianMs(const CCommandClock& clock, const bool cold, F f)
+// f's own time, with the folders cold (caches dropped) or warm.
+template <typename F> double timeOnce(const CCommandClock& clock, const bool cold, F f)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i)
+    if (cold)
+        clock.coldFolders();
+    return f();
+}
+
+// The best of kListRuns rounds of three ways of listing, taken in turns so
+// that the machine's other work weighs on each alike (the host runs
+// User-mode Linux among its other processes).
+template <typename A, typename B, typename C>
+std::vector<double> bestMs(const CCommandClock& clock, const bool cold, A a, B b, C c)
+{
+    std::vector<double> best(3, 1e12);
+    for (int i = 0; i < kListRuns; ++i)
     {
-        if (cold)
-            clock.coldFolders();
-        times.push_back(f());
+        best[0] = std::min(best[0], timeOnce(clock, cold, a));
+        best[1] = std::min(best[1], timeOnce(clock, cold, b));
+        best[2] = std::min(best[2], timeOnce(clock, cold, c));
     }
-    return median(times);
+    return best;
 }
 
 // A folder as a card holds music or games: long names, a folder every tenth
@@ -183,9 +197,10 @@ void listings(const std::string& card, const std::vector<int>& sizes, const CCom
         };
         for (const bool cold : {true, false})
         {
-            const double lsMs = medianMs(clock, cold, ls);
-            const double readMs = medianMs(clock, cold, readOnly);
-            const double listMs = medianMs(clock, cold, list);
+            const std::vector<double> best = bestMs(clock, cold, ls, readOnly, list);
+            const double lsMs = best[0];
+            const double readMs = best[1];
+            const double listMs = best[2];
             if (cold)
                 printf("%8d ", count);
             printf(" %10.1f %10.1f %10.1f %6.2f %6.2f ", lsMs, readMs, listMs, listMs / lsMs,
