@@ -3,7 +3,8 @@
 # 1,000 to 20,000 entries cold and warm against `ls -f`, and the time from
 # "Copy >" to the first command of a copy of 10,000 files against `ls -lR`,
 # inside User-mode Linux on a real vfat file system (as tools/test_fat.sh).
-# Needs root; takes a few minutes.
+# Needs root; takes about 20 minutes (making the folders on the card and
+# looking up 10,000 names in one FAT folder are slow: each lookup scans it).
 #   bench/run_fat_bench.sh [BUILD_DIR] [SIZES...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
