@@ -85,10 +85,11 @@ public:
     CCommandClock(const std::string& emptyFolder, const std::string& warmFolder)
         : m_empty(emptyFolder), m_warm(warmFolder), m_startMs(0)
     {
-        std::vector<double> times;
-        for (int i = 0; i < 5; ++i)
-            times.push_back(timeRun("ls -f"));
-        m_startMs = median(times);
+        // The best start, as the listings keep their best runs: a median
+        // start would be taken off a best run.
+        m_startMs = timeRun("ls -f");
+        for (int i = 0; i < 8; ++i)
+            m_startMs = std::min(m_startMs, timeRun("ls -f"));
     }
 
     double startMs() const { return m_startMs; }
