@@ -70,10 +70,15 @@ void transfer(const COperation::T_KIND kind, const std::vector<std::string>& sou
 {
     // The whole selection is checked before the first overwrite question.
     std::vector<std::string> approved;
+    std::vector<File_utils::T_SIZE> bytes;
+    std::vector<File_utils::T_SIZE> entries;
     if (!Operation_utils::approveTransfer(sources, destination, kind == COperation::T_KIND_MOVE,
-                                          approved))
+                                          approved, bytes, entries))
         return;
     COperation operation(kind, approved, destination);
+    // The checks walked the sources: the progress does not walk them again.
+    if (!bytes.empty())
+        operation.setSourceTotals(bytes, entries);
     Operation_utils::run(operation);
 }
 
@@ -249,9 +254,13 @@ void Operation_utils::makeDirectory(const std::string& path)
 
 bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
                                       const std::string& destination, const bool move,
-                                      std::vector<std::string>& approved)
+                                      std::vector<std::string>& approved,
+                                      std::vector<File_utils::T_SIZE>& bytes,
+                                      std::vector<File_utils::T_SIZE>& entries)
 {
     approved.clear();
+    bytes.clear();
+    entries.clear();
     // One walk of the selection, under a window that keeps the screen alive.
     CTransferCheck walk(selection, destination, move, Check_utils::fileSystemOf(destination));
     {
@@ -287,6 +296,7 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
             return false;
     }
     File_utils::T_SIZE needed = 0;
+    bool measured = true;
     for (std::vector<Check_utils::T_ITEM>::const_iterator item = check.items.begin();
          item != check.items.end(); ++item)
     {
@@ -294,12 +304,22 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
             continue;
         approved.push_back(item->source);
         needed += item->needed;
+        measured = measured && item->measured;
+        bytes.push_back(item->bytes);
+        entries.push_back(item->entries);
+    }
+    if (!measured)
+    {
+        bytes.clear();
+        entries.clear();
     }
     if (check.destination.valid && needed > check.destination.freeBytes)
     {
         CDialog::showMessage("Error:",
                              Check_utils::spaceLabels(needed, check.destination.freeBytes));
         approved.clear();
+        bytes.clear();
+        entries.clear();
     }
     return !approved.empty();
 }

@@ -43,8 +43,12 @@ void diskUsed(const std::vector<std::string>& paths);
 // card cannot hold are listed in one question ("Skip them" or "Cancel");
 // when the rest does not fit in the free space, nothing goes. approved
 // receives the sources that may go, in their order; false when none may go.
+// bytes and entries receive their totals as the checks measured them, for
+// COperation::setSourceTotals, or stay empty when some were not measured.
 bool approveTransfer(const std::vector<std::string>& selection, const std::string& destination,
-                     const bool move, std::vector<std::string>& approved);
+                     const bool move, std::vector<std::string>& approved,
+                     std::vector<File_utils::T_SIZE>& bytes,
+                     std::vector<File_utils::T_SIZE>& entries);
 
 // Renames oldPath to newPath through the temporary name, for a rename that
 // only changes case; when the second step fails the entry gets its old name

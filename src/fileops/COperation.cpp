@@ -350,6 +350,27 @@ bool COperation::startNext()
     return true;
 }
 
+void COperation::setSourceTotals(const std::vector<File_utils::T_SIZE>& bytes,
+                                 const std::vector<File_utils::T_SIZE>& entries)
+{
+    if (m_progress.unit == T_UNIT_NONE || bytes.size() != m_paths.size() ||
+        entries.size() != m_paths.size())
+        return;
+    m_givenBytesBefore.assign(1, 0);
+    m_givenEntriesBefore.assign(1, 0);
+    for (std::size_t i = 0; i < m_paths.size(); ++i)
+    {
+        m_givenBytesBefore.push_back(m_givenBytesBefore.back() + bytes[i]);
+        m_givenEntriesBefore.push_back(m_givenEntriesBefore.back() + entries[i]);
+    }
+    // The walk of the sources ends before it starts.
+    m_totalWalk.start(std::vector<std::string>());
+    m_totalWalk.finish();
+    m_progress.total =
+        m_progress.unit == T_UNIT_BYTES ? m_givenBytesBefore.back() : m_givenEntriesBefore.back();
+    m_progress.totalKnown = true;
+}
+
 void COperation::measure()
 {
     if (m_progress.unit == T_UNIT_NONE)
@@ -360,8 +381,10 @@ void COperation::measure()
     if (!m_progress.totalKnown)
         return;
     const bool bytes = m_progress.unit == T_UNIT_BYTES;
+    const bool given = !m_givenBytesBefore.empty();
     const std::vector<File_utils::T_SIZE>& before =
-        bytes ? m_totalWalk.getBytesBefore() : m_totalWalk.getEntriesBefore();
+        bytes ? (given ? m_givenBytesBefore : m_totalWalk.getBytesBefore())
+              : (given ? m_givenEntriesBefore : m_totalWalk.getEntriesBefore());
     if (!m_doneWalk.isDone())
     {
         m_doneWalk.step(kWalkBudgetMs);

@@ -143,6 +143,14 @@ public:
     // which update() finds out. Stopping a finished operation does nothing.
     void stop();
 
+    // Per-item totals of the sources (bytes of their regular files, and
+    // entries, links not followed, as CTreeWalk counts them), measured by
+    // whoever already walked them (the check before a copy or move). Called
+    // before the first update(), it spares the operation its own walk of
+    // the sources; lists of another length than the items are ignored.
+    void setSourceTotals(const std::vector<File_utils::T_SIZE>& bytes,
+                         const std::vector<File_utils::T_SIZE>& entries);
+
     T_KIND getKind() const;
     const T_PROGRESS& getProgress() const;
 
@@ -216,6 +224,11 @@ private:
     std::string m_diskText;
     // Totals of the sources, and the measure of the running command.
     CTreeWalk m_totalWalk;
+    // Totals given by setSourceTotals: the amounts before each item and
+    // after the last, as CTreeWalk::getBytesBefore gives them; empty when
+    // the operation walks the sources itself.
+    std::vector<File_utils::T_SIZE> m_givenBytesBefore;
+    std::vector<File_utils::T_SIZE> m_givenEntriesBefore;
     CTreeWalk m_doneWalk;
     long long m_lastMeasure;
     // Clock of the first update, in milliseconds.

@@ -1,5 +1,6 @@
 #include "CTransferCheck.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace
@@ -13,34 +14,62 @@ long long nowMs()
 
 typedef std::map<std::string, Check_utils::T_ENTRY> T_FOLDED;
 
-// A folder's entries by their folded names; the first of equal ones wins.
-T_FOLDED foldedEntries(const std::string& folder)
+// Adds an entry by its folded name; of names equal but for case, the first
+// in byte order stands for them all.
+void addFolded(T_FOLDED& folded, const Check_utils::T_ENTRY& entry)
 {
-    T_FOLDED folded;
-    const std::vector<Check_utils::T_ENTRY> entries = Check_utils::readFolder(folder);
-    for (std::vector<Check_utils::T_ENTRY>::const_iterator it = entries.begin();
-         it != entries.end(); ++it)
-        folded.insert(std::make_pair(Check_utils::foldCase(it->name), *it));
-    return folded;
+    const std::pair<T_FOLDED::iterator, bool> added =
+        folded.insert(std::make_pair(Check_utils::foldCase(entry.name), entry));
+    if (!added.second && entry.name < added.first->second.name)
+        added.first->second = entry;
+}
+
+// Reads the next entry of a folder being read; at its end closes it and
+// sets dir to NULL. False when there is no entry to use ("." or "..", or
+// the end).
+bool readNext(DIR*& dir, const std::string& folder, Check_utils::T_ENTRY& entry)
+{
+    const struct dirent* item = readdir(dir);
+    if (item == NULL)
+    {
+        closedir(dir);
+        dir = NULL;
+        return false;
+    }
+    return Check_utils::folderEntry(folder, item, entry);
 }
 } // namespace
 
 CTransferCheck::CTransferCheck(const std::vector<std::string>& sources,
                                const std::string& destination, const bool move,
                                const Check_utils::T_FS& destinationFs)
-    : m_sources(sources), m_destination(destination), m_move(move), m_nextSource(0),
-      m_inItem(false), m_nbEntries(0)
+    : m_sources(sources), m_destination(destination), m_move(move), m_destinationDir(NULL),
+      m_nextSource(0), m_inItem(false), m_nbEntries(0)
 {
     m_result.destination = destinationFs;
-    if (destinationFs.valid)
-        m_existing = foldedEntries(destination);
+    // Read by the steps: a folder of many thousand entries takes a while on
+    // the card.
+    if (destinationFs.valid && !sources.empty())
+        m_destinationDir = opendir(destination.c_str());
 }
 
-CTransferCheck::~CTransferCheck() {}
+CTransferCheck::~CTransferCheck()
+{
+    if (m_destinationDir != NULL)
+        closedir(m_destinationDir);
+    for (std::vector<T_FRAME>::const_iterator frame = m_frames.begin(); frame != m_frames.end();
+         ++frame)
+    {
+        if (frame->reading != NULL)
+            closedir(frame->reading);
+        if (frame->readingMerged != NULL)
+            closedir(frame->readingMerged);
+    }
+}
 
 bool CTransferCheck::isDone() const
 {
-    return !m_inItem && m_nextSource >= m_sources.size();
+    return m_destinationDir == NULL && !m_inItem && m_nextSource >= m_sources.size();
 }
 
 std::size_t CTransferCheck::getNbEntries() const
@@ -74,7 +103,9 @@ bool CTransferCheck::step(const unsigned int budgetMs)
         // The clock is read every 64 entries only.
         if ((++count & 63) == 0 && nowMs() >= end)
             return false;
-        if (!m_inItem)
+        if (m_destinationDir != NULL)
+            readDestination();
+        else if (!m_inItem)
             startItem();
         else
             stepFolder();
@@ -85,6 +116,20 @@ bool CTransferCheck::step(const unsigned int budgetMs)
         }
     }
     return true;
+}
+
+void CTransferCheck::readDestination()
+{
+    Check_utils::T_ENTRY entry;
+    if (readNext(m_destinationDir, m_destination, entry))
+        addFolded(m_existing, entry);
+}
+
+void CTransferCheck::measure(const struct stat& info)
+{
+    ++m_item.entries;
+    if (S_ISREG(info.st_mode))
+        m_item.bytes += static_cast<Check_utils::T_SIZE>(info.st_size);
 }
 
 void CTransferCheck::addFinding(const std::string& shown, const Check_utils::T_PROBLEM problem)
@@ -116,10 +161,15 @@ void CTransferCheck::startItem()
     m_item.source = source;
     m_inItem = true;
     struct stat info;
-    // Nothing known of the destination, or a source that is gone: the
-    // commands report for themselves.
-    if (!fs.valid || lstat(source.c_str(), &info) != 0)
+    // Nothing known of the destination, or a source that is gone (it
+    // counts nothing): the commands report for themselves.
+    if (!fs.valid)
         return;
+    if (lstat(source.c_str(), &info) != 0)
+    {
+        m_item.measured = true;
+        return;
+    }
     ++m_nbEntries;
     m_item.intoItself = S_ISDIR(info.st_mode) && Check_utils::isInside(source, m_destination);
     if (m_item.intoItself)
@@ -138,6 +188,8 @@ void CTransferCheck::startItem()
     // whatever it holds is already on that file system.
     if (m_move && info.st_dev == fs.device)
         return;
+    m_item.measured = true;
+    measure(info);
     std::string merge;
     if (!m_move && S_ISDIR(info.st_mode) && there != m_existing.end() &&
         there->second.name == name && there->second.isDir)
@@ -168,13 +220,13 @@ void CTransferCheck::visit(const std::string& path, const std::string& shown,
     frame.path = path;
     frame.shown = shown;
     frame.merge = merge;
-    frame.entries = Check_utils::readFolder(path);
+    // Both folders are read by the steps, a little at a time.
+    frame.reading = opendir(path.c_str());
+    frame.readingMerged = !merge.empty() && fs.fat ? opendir(merge.c_str()) : NULL;
     frame.next = 0;
     // On FAT a folder's entries live in clusters of their own: "." and ".."
     // and one or more entries per name.
     frame.folderBytes = 64;
-    if (!merge.empty() && fs.fat)
-        frame.existing = foldedEntries(merge);
     m_frames.push_back(frame);
 }
 
@@ -182,6 +234,24 @@ void CTransferCheck::stepFolder()
 {
     const Check_utils::T_FS& fs = m_result.destination;
     T_FRAME& frame = m_frames.back();
+    Check_utils::T_ENTRY read;
+    if (frame.reading != NULL)
+    {
+        if (readNext(frame.reading, frame.path, read))
+            frame.entries.push_back(read);
+        else if (frame.reading == NULL)
+            std::sort(frame.entries.begin(), frame.entries.end(),
+                      [](const Check_utils::T_ENTRY& a, const Check_utils::T_ENTRY& b) {
+                          return a.name < b.name;
+                      });
+        return;
+    }
+    if (frame.readingMerged != NULL)
+    {
+        if (readNext(frame.readingMerged, frame.merge, read))
+            addFolded(frame.existing, read);
+        return;
+    }
     if (frame.next >= frame.entries.size())
     {
         // A folder merged into an existing one takes no new folder.
@@ -198,6 +268,7 @@ void CTransferCheck::stepFolder()
     if (lstat(path.c_str(), &info) != 0)
         return;
     ++m_nbEntries;
+    measure(info);
     if (fs.fat)
     {
         frame.folderBytes += Check_utils::fatEntryBytes(entry.name);

@@ -2,6 +2,7 @@
 #define CTRANSFERCHECK_H
 
 #include <cstddef>
+#include <dirent.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -10,9 +11,13 @@
 #include "Check_utils.h"
 
 // The checks of a copy or move (see Check_utils::checkTransfer), made a
-// little at a time so that a large selection never stops the window loop.
-// One lstat per entry below the sources at most; a move within one file
-// system looks at the selected entries only.
+// little at a time so that a large selection never stops the window loop:
+// first the destination folder is read, then the sources are walked, every
+// folder a few entries at a time. One lstat per entry below the sources at
+// most; a move within one file system looks at the selected entries only.
+// The walk also measures each item for the operation's progress
+// (T_ITEM::bytes, T_ITEM::entries), so that the operation need not walk the
+// sources again.
 class CTransferCheck
 {
 public:
@@ -47,7 +52,11 @@ private:
         // The folder of the destination that a copied folder merges into;
         // empty when the folder is new there.
         std::string merge;
+        // Its entries, sorted by name once read; the folder, and the merged
+        // folder on FAT, while they are being read.
         std::vector<Check_utils::T_ENTRY> entries;
+        DIR* reading;
+        DIR* readingMerged;
         std::size_t next;
         // Bytes of its entries in a FAT folder.
         Check_utils::T_SIZE folderBytes;
@@ -56,8 +65,12 @@ private:
         std::map<std::string, Check_utils::T_ENTRY> existing;
     };
 
+    // Reads the next entry of the destination folder, or closes it.
+    void readDestination();
     // Starts on the next selected entry.
     void startItem();
+    // Counts one entry of the item being walked in its measure.
+    void measure(const struct stat& info);
     // Counts one entry and, for a folder, pushes it to be looked through.
     void visit(const std::string& path, const std::string& shown, const struct stat& info,
                const std::string& merge);
@@ -70,8 +83,9 @@ private:
     const std::string m_destination;
     const bool m_move;
     Check_utils::T_TRANSFER m_result;
-    // The destination's entries by folded name, and the folded names of the
-    // selection met so far.
+    // The destination folder while it is being read, and its entries by
+    // folded name; the folded names of the selection met so far.
+    DIR* m_destinationDir;
     std::map<std::string, Check_utils::T_ENTRY> m_existing;
     std::map<std::string, std::string> m_seen;
     std::size_t m_nextSource;

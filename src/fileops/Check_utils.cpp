@@ -144,24 +144,34 @@ std::vector<Check_utils::T_ENTRY> Check_utils::readFolder(const std::string& fol
     DIR* dir = opendir(folder.c_str());
     if (dir == NULL)
         return entries;
-    for (struct dirent* entry = readdir(dir); entry != NULL; entry = readdir(dir))
+    T_ENTRY entry;
+    for (struct dirent* item = readdir(dir); item != NULL; item = readdir(dir))
     {
-        const std::string name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN)
-        {
-            struct stat info;
-            isDir = lstat(File_utils::targetPath(folder, name).c_str(), &info) == 0 &&
-                    S_ISDIR(info.st_mode);
-        }
-        entries.push_back({name, isDir});
+        if (folderEntry(folder, item, entry))
+            entries.push_back(entry);
     }
     closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const T_ENTRY& a, const T_ENTRY& b) { return a.name < b.name; });
     return entries;
+}
+
+bool Check_utils::folderEntry(const std::string& folder, const struct dirent* entry,
+                              T_ENTRY& result)
+{
+    const std::string name(entry->d_name);
+    if (name == "." || name == "..")
+        return false;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN)
+    {
+        struct stat info;
+        isDir = lstat(File_utils::targetPath(folder, name).c_str(), &info) == 0 &&
+                S_ISDIR(info.st_mode);
+    }
+    result.name = name;
+    result.isDir = isDir;
+    return true;
 }
 
 std::string Check_utils::problemText(const T_PROBLEM problem)

@@ -8,6 +8,8 @@
 
 #include "File_utils.h"
 
+struct dirent;
+
 // Looks at a copy or move before anything is written: the space it takes on
 // the destination, folders that would land inside themselves, and what a FAT
 // file system (the device's memory card) cannot hold. Everything here only
@@ -100,6 +102,15 @@ struct T_ITEM
     T_SIZE needed;
     // A folder copied or moved into itself or below itself.
     bool intoItself;
+    // What the entry holds, counted as the progress of an operation counts
+    // it (links not followed): the bytes of its regular files and its
+    // entries, itself included. Known when measured: the check walked it
+    // (a missing source counts nothing); a move within one file system, an
+    // entry refused for landing inside itself and any entry when nothing is
+    // known of the destination are not walked.
+    bool measured;
+    T_SIZE bytes;
+    T_SIZE entries;
     // What FAT cannot hold in this entry (FAT destinations only).
     std::vector<T_FINDING> findings;
 };
@@ -119,6 +130,8 @@ struct T_ENTRY
     bool isDir;
 };
 std::vector<T_ENTRY> readFolder(const std::string& folder);
+// The entry that readdir gave for the folder; false for "." and "..".
+bool folderEntry(const std::string& folder, const struct dirent* entry, T_ENTRY& result);
 
 // Checks the sources of a copy (move false) or move into the destination
 // folder, in one go (CTransferCheck does it a little at a time). Costs one lstat per entry below

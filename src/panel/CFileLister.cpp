@@ -1,6 +1,7 @@
 #include "CFileLister.h"
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
@@ -9,16 +10,58 @@
 
 namespace
 {
+// The size of an entry not looked up yet. No file is this large: sizes are
+// signed 64-bit numbers in the kernel.
+const File_utils::T_SIZE kSizeUnknown = ~static_cast<File_utils::T_SIZE>(0);
+
 // Case-insensitive order of names, in the C locale.
 bool compareNames(const T_FILE& a, const T_FILE& b)
 {
     return strcasecmp(a.m_name.c_str(), b.m_name.c_str()) < 0;
 }
+
+long long nowMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Calls a notice once, when a deadline has passed; the clock is read every
+// 256 calls of pulse only.
+class CSlowWatch
+{
+public:
+    CSlowWatch(const std::function<void()>& notice, const unsigned int afterMs)
+        : m_notice(notice), m_end(nowMs() + afterMs), m_count(0), m_done(!notice)
+    {
+    }
+
+    void pulse()
+    {
+        if (m_done || (++m_count & 255) != 0 || nowMs() < m_end)
+            return;
+        m_done = true;
+        m_notice();
+    }
+
+private:
+    const std::function<void()>& m_notice;
+    const long long m_end;
+    unsigned int m_count;
+    bool m_done;
+};
 } // namespace
 
-CFileLister::CFileLister() {}
+CFileLister::CFileLister() : m_noticeAfterMs(0) {}
 
 CFileLister::~CFileLister() {}
+
+void CFileLister::setSlowNotice(const std::function<void()>& notice, const unsigned int afterMs)
+{
+    m_slowNotice = notice;
+    m_noticeAfterMs = afterMs;
+}
 
 bool CFileLister::list(const std::string& path)
 {
@@ -28,42 +71,78 @@ bool CFileLister::list(const std::string& path)
         std::cerr << "CFileLister::list: Error opening dir " << path << std::endl;
         return false;
     }
-    m_listDirs.clear();
-    m_listFiles.clear();
-    // Each entry is queried relative to the open directory, which saves the
-    // kernel from walking the whole path again for every entry.
+    CSlowWatch watch(m_slowNotice, m_noticeAfterMs);
+    std::vector<T_FILE> dirs;
+    std::vector<T_FILE> files;
+    // Entries are looked up relative to the open directory, which saves the
+    // kernel from walking the whole path again for each of them.
     const int dirFd = dirfd(dir);
     struct stat info;
     for (const struct dirent* entry = readdir(dir); entry != NULL; entry = readdir(dir))
     {
+        watch.pulse();
         const std::string name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        // A link that cannot be followed (dangling, or a loop) is listed as
-        // a file with the link's own size, so that it can still be seen,
-        // renamed or deleted.
-        const bool followed = fstatat(dirFd, entry->d_name, &info, 0) == 0;
-        if (!followed && fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        {
-            std::cerr << "CFileLister::list: Error stat " << path << "/" << name << std::endl;
-            continue;
-        }
-        const File_utils::T_SIZE size = static_cast<File_utils::T_SIZE>(info.st_size);
-        if (followed && S_ISDIR(info.st_mode))
-            m_listDirs.push_back(T_FILE(name, size));
+        if (entry->d_type == DT_DIR)
+            dirs.push_back(T_FILE(name, kSizeUnknown));
+        else if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            files.push_back(T_FILE(name, kSizeUnknown));
         else
-            m_listFiles.push_back(T_FILE(name, size));
+        {
+            // A link that cannot be followed (dangling, or a loop) is listed
+            // as a file with the link's own size, so that it can still be
+            // seen, renamed or deleted.
+            const bool followed = fstatat(dirFd, entry->d_name, &info, 0) == 0;
+            if (!followed && fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                std::cerr << "CFileLister::list: Error stat " << path << "/" << name << std::endl;
+                continue;
+            }
+            const File_utils::T_SIZE size = static_cast<File_utils::T_SIZE>(info.st_size);
+            if (followed && S_ISDIR(info.st_mode))
+                dirs.push_back(T_FILE(name, size));
+            else
+                files.push_back(T_FILE(name, size));
+        }
     }
     closedir(dir);
-    std::sort(m_listFiles.begin(), m_listFiles.end(), compareNames);
-    std::sort(m_listDirs.begin(), m_listDirs.end(), compareNames);
-    m_listDirs.insert(m_listDirs.begin(), T_FILE("..", 0));
+    const auto compare = [&watch](const T_FILE& a, const T_FILE& b) {
+        watch.pulse();
+        return compareNames(a, b);
+    };
+    std::sort(files.begin(), files.end(), compare);
+    std::sort(dirs.begin(), dirs.end(), compare);
+    dirs.insert(dirs.begin(), T_FILE("..", 0));
+    m_path = path;
+    m_listDirs.swap(dirs);
+    m_listFiles.swap(files);
     return true;
+}
+
+T_FILE& CFileLister::entry(const unsigned int index) const
+{
+    return index < m_listDirs.size() ? m_listDirs[index] : m_listFiles[index - m_listDirs.size()];
 }
 
 const T_FILE& CFileLister::operator[](const unsigned int index) const
 {
-    return index < m_listDirs.size() ? m_listDirs[index] : m_listFiles[index - m_listDirs.size()];
+    T_FILE& file = entry(index);
+    if (file.m_size == kSizeUnknown)
+    {
+        const std::string path = (m_path == "/" ? m_path : m_path + "/") + file.m_name;
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 || lstat(path.c_str(), &info) == 0)
+            file.m_size = static_cast<File_utils::T_SIZE>(info.st_size);
+        else
+            file.m_size = 0; // gone since the listing
+    }
+    return file;
+}
+
+const std::string& CFileLister::getName(const unsigned int index) const
+{
+    return entry(index).m_name;
 }
 
 unsigned int CFileLister::getNbTotal() const

@@ -21,6 +21,8 @@ const int kPathWidth = 158;
 const int kNameWidth = 140;
 // Opened when the requested or the current directory cannot be listed.
 const char* const kStartDirectory = "/boot/local";
+// A listing that takes longer than a frame says "Please wait...".
+const unsigned int kListingNoticeMs = 33;
 } // namespace
 
 CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m_highlightedIndex(0)
@@ -32,6 +34,12 @@ CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m
     m_cursorFocused = resources->getSurface(CResourceManager::T_SURFACE_CURSOR_FOCUS);
     m_cursorUnfocused = resources->getSurface(CResourceManager::T_SURFACE_CURSOR_NOFOCUS);
     m_font = resources->getFont();
+    m_fileLister.setSlowNotice(
+        [] {
+            if (Globals::g_screen != NULL)
+                SDL_utils::pleaseWait();
+        },
+        kListingNoticeMs);
     listWithFallback(path);
 }
 
@@ -77,7 +85,7 @@ unsigned int CPanel::getHighlightedIndexRelative() const
 const std::string& CPanel::getHighlightedItem() const
 {
     static const std::string kNone;
-    return m_fileLister.getNbTotal() ? m_fileLister[m_highlightedIndex].m_name : kNone;
+    return m_fileLister.getNbTotal() ? m_fileLister.getName(m_highlightedIndex) : kNone;
 }
 
 std::string CPanel::getHighlightedItemFull() const
@@ -108,7 +116,7 @@ std::string CPanel::fullPath(const unsigned int index) const
     if (index >= m_fileLister.getNbTotal())
         return m_currentPath;
     return (m_currentPath == "/" ? m_currentPath : m_currentPath + "/") +
-           m_fileLister[index].m_name;
+           m_fileLister.getName(index);
 }
 
 bool CPanel::moveCursorUp(unsigned char step)
@@ -270,14 +278,14 @@ void CPanel::render(const bool focus) const
     for (unsigned int row = 0; row < kVisibleRows && m_camera + row < total; ++row)
     {
         const unsigned int index = m_camera + row;
-        const T_FILE& entry = m_fileLister[index];
+        const std::string& name = m_fileLister.getName(index);
         const bool isDir = m_fileLister.isDirectory(index);
-        SDL_Surface* icon = isDir ? (entry.m_name == ".." ? m_iconUp : m_iconFolder) : m_iconFile;
+        SDL_Surface* icon = isDir ? (name == ".." ? m_iconUp : m_iconFolder) : m_iconFile;
         SDL_utils::applySurface(m_x, kFirstRowY + kRowPitch * row, icon, screen);
         const SDL_Color& color = m_selectList.count(index) ? Globals::g_colorTextSelected
                                  : isDir                   ? Globals::g_colorTextDir
                                                            : Globals::g_colorTextNormal;
-        image = texts->get(m_font, entry.m_name, color, CTextCache::T_SHOW_START, kNameWidth);
+        image = texts->get(m_font, name, color, CTextCache::T_SHOW_START, kNameWidth);
         if (image == NULL)
             continue;
         SDL_Rect clip = {0, 0, static_cast<Uint16>(std::min(image->w, kNameWidth)),
@@ -286,7 +294,7 @@ void CPanel::render(const bool focus) const
     }
 
     // Size line: "-" for a directory, the byte count with grouped digits
-    // otherwise.
+    // otherwise. Only the highlighted entry's size is ever looked up.
     SDL_utils::applyText(m_x + 2, 228, screen, m_font, "Size:", Globals::g_colorTextTitle,
                          SDL_utils::T_TEXT_ALIGN_LEFT);
     std::string size = "-";

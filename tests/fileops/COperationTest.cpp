@@ -312,6 +312,36 @@ TEST_F(Operation, ProgressCountsTheBytesWrittenUpToTheTotal)
     EXPECT_EQ(0u, operation.getNbFailed());
 }
 
+TEST_F(Operation, TotalsGivenByTheCheckStandForTheWalkOfTheSources)
+{
+    writeFile(m_src + "/film", std::string(4 * 16384, 'f'));
+    SlowCommand slow(m_tools, "cp", SlowCommand::T_MODE_CHUNKS, 4);
+    const std::vector<std::string> sources = {m_src + "/film"};
+    {
+        // Lists that do not match the items are not used.
+        COperation operation(COperation::T_KIND_COPY, sources, m_dst);
+        operation.setSourceTotals({65536, 3}, {1, 1});
+        EXPECT_FALSE(operation.getProgress().totalKnown);
+    }
+    COperation operation(COperation::T_KIND_COPY, sources, m_dst);
+    operation.setSourceTotals({65536}, {1});
+    const COperation::T_PROGRESS& progress = operation.getProgress();
+    // Known before anything is walked or run.
+    EXPECT_TRUE(progress.totalKnown);
+    EXPECT_EQ(65536u, progress.total);
+    operation.update();
+    for (File_utils::T_SIZE chunk = 1; chunk <= 4; ++chunk)
+    {
+        ASSERT_TRUE(slow.waitReady()) << "chunk " << chunk;
+        EXPECT_TRUE(driveUntil(operation, [&] { return progress.done == chunk * 16384; }))
+            << "chunk " << chunk << ": " << progress.done << " of " << progress.total;
+        slow.go();
+    }
+    ASSERT_EQ(COperation::T_STATE_DONE, drive(operation));
+    EXPECT_EQ(0u, operation.getNbFailed());
+    EXPECT_EQ(65536u, progress.done);
+}
+
 // Runs the body in a child with its own mount table, where it may mount
 // small file systems; skips the test where that is not allowed.
 void inMountNamespace(const TempDir& root, const std::function<bool()>& body)

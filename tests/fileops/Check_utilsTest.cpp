@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CTransferCheck.h"
+#include "CTreeWalk.h"
 #include "Check_utils.h"
 #include "TestSupport.h"
 
@@ -298,6 +299,76 @@ TEST_F(Transfer, ALittleAtATimeFindsWhatOneGoFinds)
     // A block for each file but the empty one (151); the 152 names of deep
     // take 3 blocks, those of sub one.
     EXPECT_EQ(155 * kCluster, stepped.items[0].needed);
+}
+
+TEST_F(Transfer, EachWalkedItemIsMeasuredAsTheOperationsOwnWalkCountsIt)
+{
+    writeFile(m_src + "/five", "12345");
+    makeDir(m_src + "/docs");
+    makeDir(m_src + "/docs/sub");
+    writeFile(m_src + "/docs/a", "abc");
+    writeFile(m_src + "/docs/sub/b", std::string(5000, 'b'));
+    ASSERT_EQ(0, symlink("a", (m_src + "/docs/link").c_str()));
+    const std::vector<std::string> names = {"five", "docs", "missing"};
+    std::vector<std::string> sources;
+    for (const std::string& name : names)
+        sources.push_back(m_src + "/" + name);
+    CTreeWalk walk;
+    walk.start(sources);
+    walk.finish();
+    for (const bool fat : {false, true})
+    {
+        const T_TRANSFER result = check(names, fat);
+        ASSERT_EQ(3u, result.items.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            EXPECT_TRUE(result.items[i].measured) << names[i];
+            EXPECT_EQ(walk.getBytesBefore()[i + 1] - walk.getBytesBefore()[i],
+                      result.items[i].bytes)
+                << names[i];
+            EXPECT_EQ(walk.getEntriesBefore()[i + 1] - walk.getEntriesBefore()[i],
+                      result.items[i].entries)
+                << names[i];
+        }
+    }
+    // a and sub/b; the link is no regular file.
+    EXPECT_EQ(5003u, check({"docs"}, false).items[0].bytes);
+    EXPECT_EQ(5u, check({"docs"}, false).items[0].entries);
+
+    // Not walked: a move within one file system, a folder into itself, and
+    // anything when nothing is known of the destination.
+    EXPECT_FALSE(check({"docs"}, false, true).items[0].measured);
+    EXPECT_FALSE(Check_utils::checkTransfer({m_src + "/docs"}, m_src + "/docs/sub", false,
+                                            fsOf(m_src, false))
+                     .items[0]
+                     .measured);
+    T_FS unknown = fsOf(m_dst, false);
+    unknown.valid = false;
+    EXPECT_FALSE(
+        Check_utils::checkTransfer({m_src + "/five"}, m_dst, false, unknown).items[0].measured);
+}
+
+TEST_F(Transfer, TheDestinationIsReadALittleAtATimeToo)
+{
+    for (int i = 0; i < 300; ++i)
+        writeFile(m_dst + "/old" + std::to_string(i));
+    makeDir(m_dst + "/docs");
+    writeFile(m_dst + "/Notes.TXT", "other");
+    makeDir(m_src + "/docs");
+    writeFile(m_src + "/docs/a.txt", "1");
+    writeFile(m_src + "/notes.txt", "1");
+    CTransferCheck check({m_src + "/docs", m_src + "/notes.txt"}, m_dst, false, fsOf(m_dst, true));
+    // The first step reads part of the destination and no source yet.
+    EXPECT_FALSE(check.step(0));
+    EXPECT_EQ(0u, check.getNbEntries());
+    check.finish();
+    const T_TRANSFER& result = check.getResult();
+    ASSERT_EQ(2u, result.items.size());
+    // docs merges into the existing folder: its file takes a cluster, the
+    // folder none; notes.txt would land on Notes.TXT.
+    EXPECT_EQ(kCluster, result.items[0].needed);
+    EXPECT_TRUE(result.items[0].findings.empty());
+    EXPECT_EQ(std::vector<std::string>{"notes.txt (case clash)"}, findingTexts(result.items[1]));
 }
 
 TEST(Check_utils, TheFileSystemOfAFolderAndACaseBlindLookUp)

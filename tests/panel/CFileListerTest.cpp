@@ -210,3 +210,50 @@ TEST(CFileListerTest, SizesOfFilesAndDirectoriesFromStat)
     EXPECT_EQ(3u, lister[4].m_size);
 }
 } // namespace
+
+namespace
+{
+TEST(CFileListerTest, SizesAreLookedUpWhenFirstAskedFor)
+{
+    TempDir dir;
+    writeFile(dir / "grows", "abc");
+    writeFile(dir / "goes", "abc");
+    CFileLister lister;
+    ASSERT_TRUE(lister.list(dir.path()));
+    ASSERT_EQ(3u, lister.getNbTotal());
+    EXPECT_EQ("goes", lister.getName(1));
+    EXPECT_EQ("grows", lister.getName(2));
+    // Neither the listing nor the names took a size: what is asked for
+    // later is what is there then.
+    writeFile(dir / "grows", "abcdef");
+    ASSERT_EQ(0, unlink((dir / "goes").c_str()));
+    EXPECT_EQ(6u, lister[2].m_size);
+    EXPECT_EQ("goes", lister[1].m_name);
+    EXPECT_EQ(0u, lister[1].m_size);
+    // A size once learnt stays with the listing; the next listing learns anew.
+    writeFile(dir / "grows", "abcdefghi");
+    EXPECT_EQ(6u, lister[2].m_size);
+    ASSERT_TRUE(lister.list(dir.path()));
+    EXPECT_EQ(9u, lister[1].m_size);
+}
+
+TEST(CFileListerTest, ASlowListingCallsItsNoticeOnce)
+{
+    TempDir dir;
+    for (int i = 0; i < 600; ++i)
+        writeFile(dir / ("f" + std::to_string(i)));
+    makeDir(dir / "sub");
+    int notices = 0;
+    CFileLister lister;
+    // Past its time at once: the notice comes once, and the listing is whole.
+    lister.setSlowNotice([&notices] { ++notices; }, 0);
+    ASSERT_TRUE(lister.list(dir.path()));
+    EXPECT_EQ(1, notices);
+    EXPECT_EQ(602u, lister.getNbTotal());
+    EXPECT_EQ(2u, nbDirectories(lister));
+    // An hour is never reached.
+    lister.setSlowNotice([&notices] { ++notices; }, 3600 * 1000);
+    ASSERT_TRUE(lister.list(dir.path()));
+    EXPECT_EQ(1, notices);
+}
+} // namespace
