@@ -115,6 +115,7 @@ COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
     m_progress.done = 0;
     m_progress.total = paths.size();
     m_progress.totalKnown = m_progress.unit == T_UNIT_NONE;
+    m_progress.phase = T_PHASE_RUNNING;
     if (m_progress.unit != T_UNIT_NONE)
         m_totalWalk.start(paths);
     if (paths.empty())
@@ -190,6 +191,11 @@ void COperation::stop()
         m_job.stop();
     else
         m_state = T_STATE_DONE;
+}
+
+bool COperation::canStop() const
+{
+    return m_progress.phase != T_PHASE_SYNCING;
 }
 
 void COperation::answer(const T_ANSWER answer)
