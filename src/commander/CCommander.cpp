@@ -278,7 +278,7 @@ bool CCommander::openSystemMenu()
         return true;
     }
     case 4:
-        File_utils::diskInfo();
+        Operation_utils::diskInfo();
         break;
     case 5:
         // Ends the main screen's loop at the end of this frame.
@@ -320,17 +320,11 @@ void CCommander::openFileMenu()
                 viewer.execute();
         }
         if (refusal != NULL)
-        {
-            CDialog message("Error:", 0, 0);
-            message.addLabel(refusal);
-            message.addOption("OK");
-            message.init();
-            message.execute();
-        }
+            CDialog::showMessage("Error:", std::vector<std::string>(1, refusal));
     }
     else if (answer == 2)
     {
-        File_utils::executeFile(path);
+        File_utils::executeFile(path, SDL_utils::hastalavista);
         // Neither the file nor a restart of the program could start, and SDL
         // is down already: nothing can be drawn any more.
         std::exit(1);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <sstream>
 #include <unistd.h>
+
+#include "Clock_utils.h"
 
 extern char** environ;
 
@@ -25,12 +26,7 @@ const long long kMeasureAfterMs = 250;
 // Lines of error output kept from the failed commands.
 const std::size_t kKeptErrorLines = 16;
 
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 bool isTransfer(const COperation::T_KIND kind)
 {

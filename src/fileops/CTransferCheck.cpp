@@ -1,15 +1,10 @@
 #include "CTransferCheck.h"
 
-#include <ctime>
+#include "Clock_utils.h"
 
 namespace
 {
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 typedef std::map<std::string, Check_utils::T_ENTRY> T_FOLDED;
 

@@ -1,19 +1,15 @@
 #include "CTreeWalk.h"
 
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Clock_utils.h"
+
 namespace
 {
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 std::string join(const std::string& directory, const char* name)
 {

@@ -6,9 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CDialog.h"
-#include "SDL_utils.h"
-
 void File_utils::formatSize(std::string& size)
 {
     // Positions come from the length before any insertion; inserting at the
@@ -99,11 +96,10 @@ std::string File_utils::ownProgramDirectory()
     return parentPath(ownProgramPath());
 }
 
+const char File_utils::kCardDevice[] = "/dev/mmcblk0p1";
+
 namespace
 {
-// The storage whose state the disk-information box shows.
-const char kDevice[] = "/dev/mmcblk0p1";
-
 // The word at the 0-based index, or an empty text when the line is shorter.
 std::string wordAt(const std::vector<std::string>& words, const std::size_t index)
 {
@@ -127,7 +123,7 @@ std::string File_utils::targetPath(const std::string& destination, const std::st
     return destination + "/" + name;
 }
 
-void File_utils::executeFile(const std::string& path)
+void File_utils::executeFile(const std::string& path, const std::function<void()>& shutDown)
 {
     // The shell reads the name, so it is escaped; "./" keeps a name that
     // starts with "-" from being read as an option and makes the shell look
@@ -141,7 +137,8 @@ void File_utils::executeFile(const std::string& path)
     {
         // Ignored: the shell then looks in the current working directory.
     }
-    SDL_utils::hastalavista();
+    if (shutDown)
+        shutDown();
     execlp("/bin/sh", "/bin/sh", "-c", command.c_str(), static_cast<char*>(NULL));
 
     // The shell could not be started: start this program afresh in its place.
@@ -216,21 +213,27 @@ std::vector<std::string> File_utils::diskInfoLabels(const std::string& line)
     return labels;
 }
 
-void File_utils::diskInfo()
+bool File_utils::diskInfo(std::string& title, std::vector<std::string>& lines)
 {
     FILE* pipe = popen("df -h", "r");
     if (pipe == NULL)
     {
         std::cerr << "File_utils::diskInfo: Error popen" << std::endl;
-        return;
+        return false;
     }
     std::string line;
-    const bool found = findLine(pipe, kDevice, line);
+    const bool found = findLine(pipe, kCardDevice, line);
     pclose(pipe);
     if (!found)
     {
-        std::cerr << "File_utils::diskInfo: Unable to find " << kDevice << std::endl;
-        return;
+        // The card is missing or not mounted: the user is told, not left
+        // with nothing on the screen.
+        std::cerr << "File_utils::diskInfo: Unable to find " << kCardDevice << std::endl;
+        title = "Error:";
+        lines.assign(1, "No memory card was found.");
+        return true;
     }
-    CDialog::showMessage("Disk information:", diskInfoLabels(line));
+    title = "Disk information:";
+    lines = diskInfoLabels(line);
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,19 @@ std::string ownProgramDirectory();
 // COperation, shown to the user by Operation_utils.
 
 // Replaces the process by the shell running the file from its own directory.
-// Returns only when neither the file nor a restart of the program could start.
-void executeFile(const std::string& path);
+// shutDown is called just before, to release the screen and what the program
+// holds. Returns only when neither the file nor a restart of the program
+// could start.
+void executeFile(const std::string& path, const std::function<void()>& shutDown);
 
-// Shows the size, use and free space of the memory card, read from df.
-void diskInfo();
+// The storage whose state "Disk info" shows.
+extern const char kCardDevice[];
+
+// The box of "Disk info", read from "df -h": "Disk information:" with the
+// size, use and free space of the memory card, or "Error:" saying that no
+// memory card was found. False when df could not be started: nothing is to
+// be shown then. Failures are also written on the standard error stream.
+bool diskInfo(std::string& title, std::vector<std::string>& lines);
 
 // Pieces of the operations above, kept apart so that their texts can be
 // checked on their own.

@@ -41,14 +41,21 @@ CDialog::~CDialog()
         SDL_FreeSurface(m_cursorUnfocused);
 }
 
-void CDialog::showMessage(const std::string& title, const std::vector<std::string>& labels)
+int CDialog::ask(const std::string& title, const std::vector<std::string>& labels,
+                 const std::vector<std::string>& options)
 {
     CDialog dialog(title, 0, 0);
     for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
         dialog.addLabel(*it);
-    dialog.addOption("OK");
+    for (std::vector<std::string>::const_iterator it = options.begin(); it != options.end(); ++it)
+        dialog.addOption(*it);
     dialog.init();
-    dialog.execute();
+    return dialog.execute();
+}
+
+void CDialog::showMessage(const std::string& title, const std::vector<std::string>& labels)
+{
+    ask(title, labels, std::vector<std::string>(1, "OK"));
 }
 
 void CDialog::addLabel(const std::string& text)

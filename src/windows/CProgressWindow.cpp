@@ -36,7 +36,7 @@ void drawNotice(TTF_Font* font)
 
 CProgressWindow::CProgressWindow(COperation& operation)
     : CWindow(), m_operation(operation), m_pacing(SDL_GetTicks()),
-      m_font(CResourceManager::instance()->getFont())
+      m_font(CResourceManager::instance()->getFont()), m_stoppedForShutdown(false)
 {
 }
 
@@ -125,6 +125,18 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
     if (stop)
         m_operation.stop();
     return true;
+}
+
+void CProgressWindow::shutDown()
+{
+    // Stopped once: the operation remembers it, also while it writes to the
+    // device, and the loop goes on until it reports done. A rename that is
+    // half of a change of case must be let finish, or the entry would keep
+    // its temporary name.
+    if (m_stoppedForShutdown || m_operation.getKind() == COperation::T_KIND_RENAME)
+        return;
+    m_stoppedForShutdown = true;
+    m_operation.stop();
 }
 
 bool CProgressWindow::update()

@@ -36,6 +36,9 @@ public:
     virtual void render(const bool focus) const;
     virtual bool keyPress(const SDL_Event& event);
     virtual bool update();
+    // Stops the operation as "Stop?" "Yes" does and goes on until it is
+    // done; a rename (one quick mv) is let finish.
+    virtual void shutDown();
 
     // True once the progress box has been drawn.
     bool isShown() const;
@@ -50,6 +53,8 @@ private:
     COperation& m_operation;
     CShowPacing m_pacing;
     TTF_Font* m_font;
+    // The operation was stopped for the program's end.
+    bool m_stoppedForShutdown;
 };
 
 #endif

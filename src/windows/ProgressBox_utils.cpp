@@ -64,10 +64,7 @@ std::string ProgressBox_utils::grouped(const File_utils::T_SIZE value)
 
 bool ProgressBox_utils::askStop()
 {
-    CDialog question("Question:", 0, 0);
-    question.addLabel("Stop?");
-    question.addOption("Yes");
-    question.addOption("No");
-    question.init();
-    return question.execute() == 1;
+    static const char* const kOptions[] = {"Yes", "No"};
+    return CDialog::ask("Question:", std::vector<std::string>(1, "Stop?"),
+                        std::vector<std::string>(kOptions, kOptions + 2)) == 1;
 }

@@ -1,0 +1,42 @@
+#ifndef COPERATIONUSER_H
+#define COPERATIONUSER_H
+
+#include <string>
+#include <vector>
+
+#include "COperation.h"
+#include "CTransferCheck.h"
+
+// The person an operation talks to: the questions it asks, the boxes it
+// shows and the progress it lets them follow (and stop). The flows of
+// Operation_utils say what is asked and when; an implementation says how:
+// on the screen (CScreenUser) or, in the tests, from a script that keeps
+// every question as text.
+class COperationUser
+{
+public:
+    virtual ~COperationUser();
+
+    // "Overwrite <name>?" with the options; the 1-based option chosen, or -1
+    // when the question is cancelled.
+    virtual int askOverwrite(const std::string& name, const std::vector<std::string>& options) = 0;
+
+    // The lines of a question whose answers are "Skip them" and "Cancel";
+    // true for "Skip them".
+    virtual bool askSkip(const std::vector<std::string>& lines) = 0;
+
+    // A box with a title, its lines and "OK".
+    virtual void showMessage(const std::string& title, const std::vector<std::string>& lines) = 0;
+
+    // Runs the checks before a copy or move to their end while the user may
+    // follow and stop them; false when the user stopped them.
+    virtual bool follow(CTransferCheck& check) = 0;
+
+    // Runs the operation while the user follows its progress and may stop
+    // it, until it is done or waits for the answer to an overwrite question;
+    // returns its state then (T_STATE_DONE or T_STATE_QUESTION). Called again
+    // after the answer, for the same operation, until it is done.
+    virtual COperation::T_STATE follow(COperation& operation) = 0;
+};
+
+#endif
