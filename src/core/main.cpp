@@ -7,6 +7,7 @@
 #include "CResourceManager.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 #include "Shutdown_utils.h"
 
 int main(int, char**)
@@ -19,7 +20,7 @@ int main(int, char**)
     // After SDL_Init, whose own handlers would turn SIGTERM and SIGINT into
     // events that no window reads.
     Shutdown_utils::install();
-    Globals::g_screen = SDL_SetVideoMode(320, 240, 16, 0);
+    Globals::g_screen = SDL_SetVideoMode(Screen::kWidth, Screen::kHeight, Screen::kBitsPerPixel, 0);
     if (Globals::g_screen == NULL)
     {
         std::cerr << "SDL_SetVideoMode failed: " << SDL_GetError() << std::endl;

@@ -7,15 +7,16 @@
 #include "File_utils.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
 // Rows shown at once, and the last row the cursor may reach below the camera.
 const unsigned int kVisibleRows = 14;
 const unsigned int kBottomRow = 13;
-const int kRowPitch = 15;
+const int kRowPitch = Screen::kRowHeight;
 // Top of the first row on screen.
-const int kFirstRowY = 17;
+const int kFirstRowY = Screen::kFirstRowY;
 // Widest path title and widest name drawn, in pixels.
 const int kPathWidth = 158;
 const int kNameWidth = 140;

@@ -19,6 +19,8 @@
 // notice meanwhile. Once shown it is redrawn at least four times a second.
 // Button B asks "Stop?" with "Yes" and "No"; no new command starts while
 // the question is open, the running one goes on; "Yes" stops the operation.
+// While the changes are written to the device the operation cannot be
+// stopped: B asks nothing and the box says so.
 //
 // execute() returns when the operation is done (1) or needs the answer to an
 // overwrite question (2). The window may stay on the stack while the owner
@@ -45,6 +47,10 @@ public:
 
     // The label of what runs, for an operation kind.
     static std::string verbOf(const COperation::T_KIND kind);
+    // The box's title: what runs, "Cleaning up" while what a stopped or
+    // failed command cut is removed, "Writing to the card..." while the
+    // changes are written to the device.
+    static std::string titleOf(const COperation::T_KIND kind, const COperation::T_PHASE phase);
 
 private:
     CProgressWindow(const CProgressWindow&);

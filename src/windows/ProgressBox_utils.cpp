@@ -13,7 +13,7 @@ int ProgressBox_utils::height(const int nbRows)
 
 int ProgressBox_utils::top(const int nbRows)
 {
-    return (240 - height(nbRows)) / 2;
+    return (Screen::kHeight - height(nbRows)) / 2;
 }
 
 SDL_Rect ProgressBox_utils::rect(const int x, const int y, const int w, const int h)
@@ -26,18 +26,18 @@ SDL_Rect ProgressBox_utils::rect(const int x, const int y, const int w, const in
     return r;
 }
 
-void ProgressBox_utils::fill(const SDL_Rect& area, const Uint8 r, const Uint8 g, const Uint8 b)
+void ProgressBox_utils::fill(const SDL_Rect& area, const SDL_Color& color)
 {
     SDL_Rect copy = area;
-    SDL_FillRect(Globals::g_screen, &copy, SDL_MapRGB(Globals::g_screen->format, r, g, b));
+    SDL_FillRect(Globals::g_screen, &copy, Screen::map(Globals::g_screen->format, color));
 }
 
 void ProgressBox_utils::drawBox(const int nbRows)
 {
     const int y = top(nbRows);
     const int h = height(nbRows);
-    fill(rect(kX, y, kWidth, h), 102, 85, 74);
-    fill(rect(kX + 2, y + 2 + kLineHeight, kWidth - 4, h - 4 - kLineHeight), 255, 255, 255);
+    fill(rect(kX, y, kWidth, h), Screen::kFrame);
+    fill(rect(kX + 2, y + 2 + kLineHeight, kWidth - 4, h - 4 - kLineHeight), Screen::kBody);
 }
 
 void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row,
