@@ -11,13 +11,6 @@ namespace
 {
 using Clock_utils::nowMs;
 
-std::string join(const std::string& directory, const char* name)
-{
-    if (!directory.empty() && directory[directory.size() - 1] == '/')
-        return directory + name;
-    return directory + "/" + name;
-}
-
 bool isDots(const char* name)
 {
     return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
@@ -33,18 +26,10 @@ template <typename F> void walkAll(const std::string& root, const std::string& r
     f(relative, entry);
     if (!entry.isDir)
         return;
-    DIR* dir = opendir(path.c_str());
-    if (dir == NULL)
-        return;
-    std::vector<std::string> names;
-    while (struct dirent* item = readdir(dir))
-    {
-        if (!isDots(item->d_name))
-            names.push_back(item->d_name);
-    }
-    closedir(dir);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        walkAll(root, relative.empty() ? names[i] : relative + "/" + names[i], f);
+    std::vector<File_utils::T_FOLDER_ENTRY> items;
+    File_utils::readFolder(path, items);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        walkAll(root, relative.empty() ? items[i].name : relative + "/" + items[i].name, f);
 }
 } // namespace
 
@@ -111,7 +96,7 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             }
             if (isDots(item->d_name))
                 continue;
-            path = join(m_dirPaths.back(), item->d_name);
+            path = File_utils::targetPath(m_dirPaths.back(), item->d_name);
         }
         T_ENTRY entry;
         if (!entryOf(path, entry))
@@ -215,19 +200,10 @@ bool CTreeWalk::removeTree(const std::string& path)
     bool ok = true;
     if (entry.isDir)
     {
-        DIR* dir = opendir(path.c_str());
-        if (dir != NULL)
-        {
-            std::vector<std::string> names;
-            while (struct dirent* item = readdir(dir))
-            {
-                if (!isDots(item->d_name))
-                    names.push_back(item->d_name);
-            }
-            closedir(dir);
-            for (std::size_t i = 0; i < names.size(); ++i)
-                ok = removeTree(join(path, names[i].c_str())) && ok;
-        }
+        std::vector<File_utils::T_FOLDER_ENTRY> items;
+        File_utils::readFolder(path, items);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            ok = removeTree(File_utils::targetPath(path, items[i].name)) && ok;
         return rmdir(path.c_str()) == 0 && ok;
     }
     return unlink(path.c_str()) == 0;

@@ -113,11 +113,7 @@ struct T_TRANSFER
 
 // Names of a folder, without "." and "..", sorted; empty when it cannot be
 // read. isDir tells a folder (links not followed).
-struct T_ENTRY
-{
-    std::string name;
-    bool isDir;
-};
+typedef File_utils::T_FOLDER_ENTRY T_ENTRY;
 std::vector<T_ENTRY> readFolder(const std::string& folder);
 
 // Checks the sources of a copy (move false) or move into the destination

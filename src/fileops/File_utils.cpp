@@ -1,6 +1,8 @@
 #include "File_utils.h"
 
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
@@ -12,6 +14,15 @@ void File_utils::formatSize(std::string& size)
     // larger ones first keeps the smaller ones valid.
     for (long i = static_cast<long>(size.size()) - 3; i > 0; i -= 3)
         size.insert(static_cast<std::string::size_type>(i), ",");
+}
+
+std::string File_utils::grouped(const T_SIZE value)
+{
+    std::ostringstream digits;
+    digits << value;
+    std::string text = digits.str();
+    formatSize(text);
+    return text;
 }
 
 File_utils::T_SIZE File_utils::getFileSize(const std::string& path)
@@ -114,6 +125,34 @@ std::string File_utils::commandLine(const std::string& command,
     for (std::vector<std::string>::const_iterator it = paths.begin(); it != paths.end(); ++it)
         line += " " + shellEscape(*it);
     return line;
+}
+
+bool File_utils::readFolder(const std::string& folder, std::vector<T_FOLDER_ENTRY>& entries)
+{
+    entries.clear();
+    DIR* dir = opendir(folder.c_str());
+    if (dir == NULL)
+        return false;
+    // readdir tells its end from an error only through errno.
+    errno = 0;
+    for (struct dirent* item = readdir(dir); item != NULL; item = readdir(dir))
+    {
+        const char* name = item->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+            continue;
+        bool isDir = item->d_type == DT_DIR;
+        if (item->d_type == DT_UNKNOWN)
+        {
+            struct stat info;
+            isDir = lstat(targetPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        T_FOLDER_ENTRY entry = {name, isDir};
+        entries.push_back(entry);
+        errno = 0;
+    }
+    const bool whole = errno == 0;
+    closedir(dir);
+    return whole;
 }
 
 std::string File_utils::targetPath(const std::string& destination, const std::string& name)

@@ -17,6 +17,8 @@ typedef unsigned long long T_SIZE;
 
 // Groups the decimal digits of a size in threes from the right with ",".
 void formatSize(std::string& size);
+// The value in decimal digits grouped that way, as the panels show sizes.
+std::string grouped(const T_SIZE value);
 
 // Size in bytes of the file (links followed); 0 when it cannot be read.
 T_SIZE getFileSize(const std::string& path);
@@ -63,6 +65,19 @@ bool diskInfo(std::string& title, std::vector<std::string>& lines);
 
 // The command followed, for each path, by a blank and the escaped path.
 std::string commandLine(const std::string& command, const std::vector<std::string>& paths);
+
+// One entry of a folder: its name, and whether it is a folder (links not
+// followed).
+struct T_FOLDER_ENTRY
+{
+    std::string name;
+    bool isDir;
+};
+// The one folder reader: the entries of the folder without "." and "..", in
+// the order the system gives them. The kind comes from readdir, or from
+// lstat where the file system does not tell. False when the folder could not
+// be opened or not be read to its end; entries then holds what was read.
+bool readFolder(const std::string& folder, std::vector<T_FOLDER_ENTRY>& entries);
 
 // Where an entry of the given name lands in the destination directory,
 // without doubling a trailing "/" of the destination.

@@ -1,7 +1,5 @@
 #include "CPanel.h"
 
-#include <sstream>
-
 #include "CResourceManager.h"
 #include "CTextCache.h"
 #include "File_utils.h"
@@ -292,12 +290,7 @@ void CPanel::render(const bool focus) const
                          SDL_utils::T_TEXT_ALIGN_LEFT);
     std::string size = "-";
     if (total && !isDirectoryHighlighted())
-    {
-        std::ostringstream digits;
-        digits << m_fileLister[m_highlightedIndex].m_size;
-        size = digits.str();
-        File_utils::formatSize(size);
-    }
+        size = File_utils::grouped(m_fileLister[m_highlightedIndex].m_size);
     SDL_utils::applyText(m_x + 156, 228, screen, m_font, size, Globals::g_colorTextTitle,
                          SDL_utils::T_TEXT_ALIGN_RIGHT);
 }

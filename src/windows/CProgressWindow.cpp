@@ -74,6 +74,7 @@ void CProgressWindow::render(const bool focus) const
 {
     static_cast<void>(focus);
     using namespace ProgressBox_utils;
+    using File_utils::grouped;
     if (!m_pacing.isShown())
     {
         if (m_operation.getKind() == COperation::T_KIND_DISK_USED)

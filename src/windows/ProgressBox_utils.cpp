@@ -1,7 +1,5 @@
 #include "ProgressBox_utils.h"
 
-#include <sstream>
-
 #include "CDialog.h"
 #include "Globals.h"
 #include "SDL_utils.h"
@@ -51,15 +49,6 @@ void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row
     SDL_utils::applySurface(kTextX, static_cast<Sint16>(top(nbRows) + offset + kLineHeight * row),
                             image, Globals::g_screen, &clip);
     SDL_FreeSurface(image);
-}
-
-std::string ProgressBox_utils::grouped(const File_utils::T_SIZE value)
-{
-    std::ostringstream digits;
-    digits << value;
-    std::string text = digits.str();
-    File_utils::formatSize(text);
-    return text;
 }
 
 bool ProgressBox_utils::askStop()

@@ -38,9 +38,6 @@ void drawBox(const int nbRows);
 void drawLine(TTF_Font* font, const int nbRows, const int row, const std::string& text,
               const SDL_Color& color);
 
-// The value in digits, grouped as the panels write sizes.
-std::string grouped(const File_utils::T_SIZE value);
-
 // Asks "Stop?" with "Yes" and "No"; true for "Yes".
 bool askStop();
 } // namespace ProgressBox_utils
