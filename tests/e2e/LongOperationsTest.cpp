@@ -1,8 +1,11 @@
 // Long operations on the simulated device: a copy slowed by a stand-in cp
-// shows its progress and stops on B and "Yes"; a copy that runs out of space
-// on the card says "Error:" and leaves no cut copy.
+// shows its progress and stops on B and "Yes", or on a signal to end, after
+// which the program ends with status 0; a copy that runs out of space on the
+// card says "Error:" and leaves no cut copy.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -175,4 +178,28 @@ TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
         return !shot.showsText(box.x + 10, box.y + 3, "Error:", kTextTitle);
     }));
     shell("rm -f /boot/filler");
+}
+
+TEST(LongOperations, ASignalToEndStopsASlowCopyLeavesNoCutCopyAndEndsWithStatusZero)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        resetCard();
+        shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
+        const std::string film = read("/boot/local/film");
+        char pattern[] = "/tmp/e2e-slow-XXXXXX";
+        const std::string tools = mkdtemp(pattern);
+        SlowCommand slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4);
+
+        Program program;
+        copyFilmIntoDest();
+        // A quarter is written and the stand-in waits: the copy is cut.
+        ASSERT_TRUE(slow.waitReady());
+        ASSERT_EQ(0, kill(program.pid(), signal));
+        EXPECT_EQ(0, program.waitExit());
+        EXPECT_FALSE(exists("/boot/local/dest/film"));
+        EXPECT_TRUE(film == read("/boot/local/film"));
+        shell("rm -rf " + tools);
+    }
 }
