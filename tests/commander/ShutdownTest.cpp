@@ -82,6 +82,40 @@ TEST_F(Shutdown, AtRestEachSignalEndsTheMainScreenAsQuitDoes)
     }
 }
 
+TEST_F(Shutdown, AnOpenMenuAndItsQuestionCloseAsCancelledAndNothingIsDone)
+{
+    writeFile(m_left / "a", "kept");
+    Handlers handlers;
+    CCommander commander(m_left.path(), m_right.path());
+    ASSERT_TRUE(commander.keyPress(keyDownEvent(SDLK_DOWN)));
+    // X opens the menu; "Delete" (fourth) asks "Yes" or "No" beside it, with
+    // "Yes" highlighted; the signal comes while that question is open.
+    pushKeyDown(SDLK_SPACE);
+    // Dialogs drawn, each counted once (a redraw flips twice).
+    int dialogs = 0;
+    const CWindow* last = NULL;
+    FrameHook::install([&] {
+        const CWindow* top = Globals::g_windows.back();
+        if (top == last || dynamic_cast<const CDialog*>(top) == NULL)
+            return;
+        last = top;
+        if (++dialogs == 1)
+        {
+            for (const SDLKey key : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL})
+                pushKeyDown(key);
+        }
+        else if (dialogs == 2)
+        {
+            ASSERT_EQ(0, raise(SIGTERM));
+        }
+    });
+    EXPECT_EQ(-1, commander.execute());
+    FrameHook::remove();
+    EXPECT_EQ(2, dialogs) << "the menu is not drawn again";
+    EXPECT_EQ("kept", readFile(m_left / "a"));
+    EXPECT_EQ(1u, Globals::g_windows.size());
+}
+
 TEST_F(Shutdown, DuringACopyEachSignalStopsItLeavesNoCutCopyThenEnds)
 {
     const std::string film(4 * 16384, 'f');
