@@ -18,26 +18,16 @@ const std::size_t kShownErrorLines = 3;
 // "No", "Cancel" (cancelling the question counts as "Cancel").
 void drive(COperationUser& user, COperation& operation)
 {
+    static const COperation::T_ANSWER kAnswers[] = {
+        COperation::T_ANSWER_YES, COperation::T_ANSWER_YES_TO_ALL, COperation::T_ANSWER_NO,
+        COperation::T_ANSWER_CANCEL};
     static const char* const kOptions[] = {"Yes", "Yes to all", "No", "Cancel"};
     const std::vector<std::string> options(kOptions, kOptions + 4);
-    while (user.follow(operation) == COperation::T_STATE_QUESTION)
-    {
-        switch (user.askOverwrite(operation.getQuestionName(), options))
-        {
-        case 1:
-            operation.answer(COperation::T_ANSWER_YES);
-            break;
-        case 2:
-            operation.answer(COperation::T_ANSWER_YES_TO_ALL);
-            break;
-        case 3:
-            operation.answer(COperation::T_ANSWER_NO);
-            break;
-        default:
-            operation.answer(COperation::T_ANSWER_CANCEL);
-            break;
-        }
-    }
+    user.follow(operation, [&user, &operation, &options] {
+        const int chosen = user.askOverwrite(operation.getQuestionName(), options);
+        operation.answer(chosen >= 1 && chosen <= 4 ? kAnswers[chosen - 1]
+                                                    : COperation::T_ANSWER_CANCEL);
+    });
 }
 
 void reportErrors(COperationUser& user, const COperation& operation)

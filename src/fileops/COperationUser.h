@@ -1,6 +1,7 @@
 #ifndef COPERATIONUSER_H
 #define COPERATIONUSER_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,11 @@ public:
     // follow and stop them; false when the user stopped them.
     virtual bool follow(CTransferCheck& check) = 0;
 
-    // Runs the operation while the user follows its progress and may stop
-    // it, until it is done or waits for the answer to an overwrite question;
-    // returns its state then (T_STATE_DONE or T_STATE_QUESTION). Called again
-    // after the answer, for the same operation, until it is done.
-    virtual COperation::T_STATE follow(COperation& operation) = 0;
+    // Runs the operation to its end while the user follows its progress and
+    // may stop it. Whenever it waits for the answer to an overwrite question,
+    // answerQuestion is called, which asks it and answers the operation; the
+    // progress goes on afterwards.
+    virtual void follow(COperation& operation, const std::function<void()>& answerQuestion) = 0;
 };
 
 #endif

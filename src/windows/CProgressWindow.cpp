@@ -23,8 +23,8 @@ const char kCannotStop[] = "Cannot be stopped";
 
 } // namespace
 
-CProgressWindow::CProgressWindow(COperation& operation)
-    : CWindow(), m_operation(operation), m_pacing(SDL_GetTicks()),
+CProgressWindow::CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion)
+    : CWindow(), m_operation(operation), m_answerQuestion(answerQuestion), m_pacing(SDL_GetTicks()),
       m_font(CResourceManager::instance()->getFont()), m_stoppedForShutdown(false)
 {
 }
@@ -136,6 +136,15 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
     return true;
 }
 
+bool CProgressWindow::keyHold()
+{
+    if (m_operation.getState() != COperation::T_STATE_QUESTION)
+        return false;
+    m_answerQuestion();
+    // The question was drawn over the window: it is drawn again.
+    return true;
+}
+
 void CProgressWindow::shutDown()
 {
     // Stopped once: the operation remembers it, also while it writes to the
@@ -154,11 +163,14 @@ bool CProgressWindow::update()
     COperation::T_STATE state = m_operation.update();
     for (;;)
     {
-        if (state != COperation::T_STATE_RUNNING)
+        if (state == COperation::T_STATE_DONE)
         {
-            m_retVal = state == COperation::T_STATE_DONE ? kResultDone : kResultQuestion;
+            m_retVal = 1;
             return false;
         }
+        // The question is asked by keyHold in this window's next frame.
+        if (state == COperation::T_STATE_QUESTION)
+            return false;
         const Uint32 now = SDL_GetTicks();
         if (now >= until || !m_operation.waitForCommand(static_cast<int>(until - now)))
             break;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <functional>
 #include <string>
 
 #include "COperation.h"
@@ -22,21 +23,20 @@
 // While the changes are written to the device the operation cannot be
 // stopped: B asks nothing and the box says so.
 //
-// execute() returns when the operation is done (1) or needs the answer to an
-// overwrite question (2). The window may stay on the stack while the owner
-// asks the question, and execute() be called again afterwards; once shown
-// it stays shown.
+// When the operation waits for the answer to an overwrite question, the
+// window calls its owner's answerQuestion from within its own loop, at the
+// next frame; the question is drawn over the progress once that shows.
+// execute() returns 1 when the operation is done.
 class CProgressWindow : public CWindow
 {
 public:
-    static const int kResultDone = 1;
-    static const int kResultQuestion = 2;
-
-    explicit CProgressWindow(COperation& operation);
+    CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion);
     virtual ~CProgressWindow();
 
     virtual void render(const bool focus) const;
     virtual bool keyPress(const SDL_Event& event);
+    // Asks the pending overwrite question.
+    virtual bool keyHold();
     virtual bool update();
     // Stops the operation as "Stop?" "Yes" does and goes on until it is
     // done; a rename (one quick mv) is let finish.
@@ -57,6 +57,7 @@ private:
     CProgressWindow& operator=(const CProgressWindow&);
 
     COperation& m_operation;
+    const std::function<void()> m_answerQuestion;
     CShowPacing m_pacing;
     TTF_Font* m_font;
     // The operation was stopped for the program's end.

@@ -5,7 +5,7 @@
 #include "CProgressWindow.h"
 #include "SDL_utils.h"
 
-CScreenUser::CScreenUser() : m_followed(NULL) {}
+CScreenUser::CScreenUser() {}
 
 CScreenUser::~CScreenUser() {}
 
@@ -32,25 +32,13 @@ bool CScreenUser::follow(CTransferCheck& check)
     return window.execute() == 1;
 }
 
-COperation::T_STATE CScreenUser::follow(COperation& operation)
+void CScreenUser::follow(COperation& operation, const std::function<void()>& answerQuestion)
 {
-    if (m_followed != &operation)
-    {
-        m_progress.reset();
-        // The measuring of the disk use shows its notice at once, before du
-        // starts; the progress window keeps it on the screen until its own
-        // box is due.
-        if (operation.getKind() == COperation::T_KIND_DISK_USED)
-            SDL_utils::pleaseWait();
-        m_progress.reset(new CProgressWindow(operation));
-        m_followed = &operation;
-    }
-    m_progress->execute();
-    const COperation::T_STATE state = operation.getState();
-    if (state == COperation::T_STATE_DONE)
-    {
-        m_progress.reset();
-        m_followed = NULL;
-    }
-    return state;
+    // The measuring of the disk use shows its notice at once, before du
+    // starts; the progress window keeps it on the screen until its own box
+    // is due.
+    if (operation.getKind() == COperation::T_KIND_DISK_USED)
+        SDL_utils::pleaseWait();
+    CProgressWindow window(operation, answerQuestion);
+    window.execute();
 }

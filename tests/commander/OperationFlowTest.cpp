@@ -25,18 +25,11 @@ std::string overwrite(const std::string& name, const std::string& answer)
     return "Question: Overwrite " + name + "?" + kOptions + answer;
 }
 
-// The first line a command prints.
+// The first line a command prints, up to a tab.
 std::string firstLineOf(const std::string& command)
 {
-    std::string line;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return line;
-    char buffer[256];
-    if (fgets(buffer, sizeof(buffer), pipe) != NULL)
-        line = buffer;
-    pclose(pipe);
-    return line.substr(0, line.find_first_of("\t\n"));
+    const std::string output = outputOf(command);
+    return output.substr(0, output.find_first_of("\t\n"));
 }
 
 class OperationFlow : public testing::Test

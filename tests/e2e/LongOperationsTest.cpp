@@ -89,17 +89,39 @@ void copyFilmIntoDest()
     }));
     tap("Control_L");
 }
+
+// Empties the card, puts dest/ and a film of 256 KiB of random bytes on it,
+// and returns a fresh folder for the stand-in commands.
+std::string prepareFilm()
+{
+    resetCard();
+    shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
+    char pattern[] = "/tmp/e2e-slow-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+// The film on the card, and a stand-in cp, first on the program's PATH for
+// the life of the object, that writes its copy in four pieces and waits for
+// the test after each.
+struct SlowFilm
+{
+    SlowFilm()
+        : tools(prepareFilm()), film(read("/boot/local/film")),
+          slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4)
+    {
+    }
+    ~SlowFilm() { shell("rm -rf " + tools); }
+    const std::string tools;
+    const std::string film;
+    SlowCommand slow;
+};
 } // namespace
 
 TEST(LongOperations, ASlowCopyShowsItsProgressAndStopsOnBAndYes)
 {
-    resetCard();
-    shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
-    const std::string film = read("/boot/local/film");
-    char pattern[] = "/tmp/e2e-slow-XXXXXX";
-    const std::string tools = mkdtemp(pattern);
-    // First on the program's PATH until the end of the test.
-    SlowCommand slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4);
+    SlowFilm card;
+    SlowCommand& slow = card.slow;
+    const std::string& film = card.film;
 
     Program program;
     copyFilmIntoDest();
@@ -134,7 +156,6 @@ TEST(LongOperations, ASlowCopyShowsItsProgressAndStopsOnBAndYes)
     EXPECT_FALSE(exists("/boot/local/dest/film"));
     EXPECT_TRUE(film == read("/boot/local/film"));
     EXPECT_TRUE(program.running());
-    shell("rm -rf " + tools);
 }
 
 TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
@@ -185,21 +206,14 @@ TEST(LongOperations, ASignalToEndStopsASlowCopyLeavesNoCutCopyAndEndsWithStatusZ
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
     {
         SCOPED_TRACE(strsignal(signal));
-        resetCard();
-        shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
-        const std::string film = read("/boot/local/film");
-        char pattern[] = "/tmp/e2e-slow-XXXXXX";
-        const std::string tools = mkdtemp(pattern);
-        SlowCommand slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4);
-
+        SlowFilm card;
         Program program;
         copyFilmIntoDest();
         // A quarter is written and the stand-in waits: the copy is cut.
-        ASSERT_TRUE(slow.waitReady());
+        ASSERT_TRUE(card.slow.waitReady());
         ASSERT_EQ(0, kill(program.pid(), signal));
         EXPECT_EQ(0, program.waitExit());
         EXPECT_FALSE(exists("/boot/local/dest/film"));
-        EXPECT_TRUE(film == read("/boot/local/film"));
-        shell("rm -rf " + tools);
+        EXPECT_TRUE(card.film == read("/boot/local/film"));
     }
 }

@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 
 using TestSupport::makeDir;
+using TestSupport::outputOf;
 using TestSupport::readFile;
 using TestSupport::TempDir;
 using TestSupport::writeFile;
@@ -26,20 +27,6 @@ typedef std::vector<std::string> T_TEXTS;
 
 // Chooses the single "OK" of a message box.
 const ScriptedScreen::T_ANSWER kOk = {SDLK_LCTRL};
-
-// Everything a command writes to its standard output.
-std::string outputOf(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
 
 // A stream holding the text, as popen's would.
 FILE* streamOf(const std::string& text)

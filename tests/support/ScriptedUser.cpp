@@ -54,13 +54,18 @@ bool ScriptedUser::follow(CTransferCheck& check)
     return true;
 }
 
-COperation::T_STATE ScriptedUser::follow(COperation& operation)
+void ScriptedUser::follow(COperation& operation, const std::function<void()>& answerQuestion)
 {
     for (;;)
     {
         const COperation::T_STATE state = operation.update();
-        if (state != COperation::T_STATE_RUNNING)
-            return state;
+        if (state == COperation::T_STATE_DONE)
+            return;
+        if (state == COperation::T_STATE_QUESTION)
+        {
+            answerQuestion();
+            continue;
+        }
         if (onStep)
             onStep(operation);
         operation.waitForCommand(20);

@@ -37,7 +37,7 @@ public:
     virtual bool askSkip(const std::vector<std::string>& lines);
     virtual void showMessage(const std::string& title, const std::vector<std::string>& lines);
     virtual bool follow(CTransferCheck& check);
-    virtual COperation::T_STATE follow(COperation& operation);
+    virtual void follow(COperation& operation, const std::function<void()>& answerQuestion);
 
 private:
     int ask(const std::string& title, const std::vector<std::string>& lines,
