@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,14 +71,13 @@ TEST_F(Shutdown, AtRestEachSignalEndsTheMainScreenAsQuitDoes)
         SCOPED_TRACE(strsignal(signal));
         Handlers handlers;
         CCommander commander(m_left.path(), m_right.path());
-        // A key queued before the signal is not acted on: no menu opens.
+        // A key queued before the signal is not acted on: no menu opens, and
+        // nothing is drawn any more (a drawing fails the test at once).
         pushKeyDown(SDLK_SPACE);
-        int frames = 0;
-        FrameHook::install([&] { ++frames; });
+        FrameHook::install([] { throw std::runtime_error("a frame was drawn after the signal"); });
         ASSERT_EQ(0, raise(signal)) << "the process lives on";
         EXPECT_EQ(-1, commander.execute());
         FrameHook::remove();
-        EXPECT_EQ(0, frames) << "nothing is drawn any more";
         EXPECT_EQ(1u, Globals::g_windows.size());
     }
 }
