@@ -2,7 +2,6 @@
 // shown, in order, for each answer, on real folders with the real commands.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
