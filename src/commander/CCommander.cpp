@@ -13,6 +13,7 @@
 #include "Globals.h"
 #include "Operation_utils.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
@@ -35,9 +36,10 @@ bool sameDirectory(const std::string& a, const std::string& b)
 } // namespace
 
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
-    : CWindow(), m_panelLeft(pathLeft, 1),
+    : CWindow(), m_panelLeft(pathLeft, Screen::kLeftPanelX),
       // Both panels usually start in the same directory: it is read once.
-      m_panelRight(pathRight == pathLeft ? CPanel(m_panelLeft, 162) : CPanel(pathRight, 162)),
+      m_panelRight(pathRight == pathLeft ? CPanel(m_panelLeft, Screen::kRightPanelX)
+                                         : CPanel(pathRight, Screen::kRightPanelX)),
       m_panelSource(&m_panelLeft), m_panelTarget(&m_panelRight),
       m_background(
           CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND)),
@@ -169,7 +171,8 @@ bool CCommander::operationOnSelection()
 
 Sint16 CCommander::menuY() const
 {
-    return static_cast<Sint16>(15 * m_panelSource->getHighlightedIndexRelative() + 17);
+    return static_cast<Sint16>(Screen::kRowHeight * m_panelSource->getHighlightedIndexRelative() +
+                               Screen::kFirstRowY);
 }
 
 std::string CCommander::joinToSource(const std::string& name) const
@@ -212,7 +215,9 @@ bool CCommander::openOperationMenu()
                 break;
             // Confirmation beside the menu, level with the "Delete" line.
             CDialog question("", menu.getX() + menu.getImage()->w - 2,
-                             menu.getY() + 15 * menu.getHighlightedIndex() + 17);
+                             // Below the frame and the title row.
+                             menu.getY() + 2 +
+                                 Screen::kRowHeight * (menu.getHighlightedIndex() + 1));
             question.addOption("Yes");
             question.addOption("No");
             question.init();
@@ -278,7 +283,7 @@ bool CCommander::openSystemMenu()
         return true;
     }
     case 4:
-        File_utils::diskInfo();
+        Operation_utils::diskInfo();
         break;
     case 5:
         // Ends the main screen's loop at the end of this frame.
@@ -320,17 +325,11 @@ void CCommander::openFileMenu()
                 viewer.execute();
         }
         if (refusal != NULL)
-        {
-            CDialog message("Error:", 0, 0);
-            message.addLabel(refusal);
-            message.addOption("OK");
-            message.init();
-            message.execute();
-        }
+            CDialog::showMessage("Error:", std::vector<std::string>(1, refusal));
     }
     else if (answer == 2)
     {
-        File_utils::executeFile(path);
+        File_utils::executeFile(path, SDL_utils::hastalavista);
         // Neither the file nor a restart of the program could start, and SDL
         // is down already: nothing can be drawn any more.
         std::exit(1);

@@ -4,82 +4,54 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CCheckWindow.h"
-#include "CDialog.h"
-#include "CProgressWindow.h"
+#include "CScreenUser.h"
 #include "Check_utils.h"
 #include "File_utils.h"
-#include "SDL_utils.h"
 
 namespace
 {
 // Error lines of the commands shown in the "Error:" box.
 const std::size_t kShownErrorLines = 3;
 
-// Asks "Overwrite <name>?" in a centred question box with the given options;
-// returns the 1-based option chosen, or -1 when the box is cancelled.
-int askOverwrite(const std::string& name, const std::vector<std::string>& options)
-{
-    CDialog dialog("Question:", 0, 0);
-    dialog.addLabel("Overwrite " + name + "?");
-    for (std::vector<std::string>::const_iterator it = options.begin(); it != options.end(); ++it)
-        dialog.addOption(*it);
-    dialog.init();
-    return dialog.execute();
-}
-
-// Runs the operation to its end under the progress window, asking the
+// Runs the operation to its end while the user follows it, asking the
 // overwrite questions of copy and move as they come: "Yes", "Yes to all",
-// "No", "Cancel" (cancelling the box counts as "Cancel").
-void drive(COperation& operation)
+// "No", "Cancel" (cancelling the question counts as "Cancel").
+void drive(COperationUser& user, COperation& operation)
 {
+    static const COperation::T_ANSWER kAnswers[] = {
+        COperation::T_ANSWER_YES, COperation::T_ANSWER_YES_TO_ALL, COperation::T_ANSWER_NO,
+        COperation::T_ANSWER_CANCEL};
     static const char* const kOptions[] = {"Yes", "Yes to all", "No", "Cancel"};
     const std::vector<std::string> options(kOptions, kOptions + 4);
-    // The window stays on the stack while a question is asked, so that the
-    // question is drawn over the progress once it shows.
-    CProgressWindow window(operation);
-    while (window.execute() == CProgressWindow::kResultQuestion)
-    {
-        switch (askOverwrite(operation.getQuestionName(), options))
-        {
-        case 1:
-            operation.answer(COperation::T_ANSWER_YES);
-            break;
-        case 2:
-            operation.answer(COperation::T_ANSWER_YES_TO_ALL);
-            break;
-        case 3:
-            operation.answer(COperation::T_ANSWER_NO);
-            break;
-        default:
-            operation.answer(COperation::T_ANSWER_CANCEL);
-            break;
-        }
-    }
+    user.follow(operation, [&user, &operation, &options] {
+        const int chosen = user.askOverwrite(operation.getQuestionName(), options);
+        operation.answer(chosen >= 1 && chosen <= 4 ? kAnswers[chosen - 1]
+                                                    : COperation::T_ANSWER_CANCEL);
+    });
 }
 
-void reportErrors(const COperation& operation)
+void reportErrors(COperationUser& user, const COperation& operation)
 {
     const std::vector<std::string> report = Operation_utils::errorReport(operation);
     if (!report.empty())
-        CDialog::showMessage("Error:", report);
+        user.showMessage("Error:", report);
 }
 
-void transfer(const COperation::T_KIND kind, const std::vector<std::string>& sources,
-              const std::string& destination)
+void transfer(COperationUser& user, const COperation::T_KIND kind,
+              const std::vector<std::string>& sources, const std::string& destination)
 {
     // The whole selection is checked before the first overwrite question.
     std::vector<std::string> approved;
     std::vector<File_utils::T_SIZE> bytes;
     std::vector<File_utils::T_SIZE> entries;
-    if (!Operation_utils::approveTransfer(sources, destination, kind == COperation::T_KIND_MOVE,
-                                          approved, bytes, entries))
+    if (!Operation_utils::approveTransfer(
+            user, sources, destination, kind == COperation::T_KIND_MOVE, approved, bytes, entries))
         return;
     COperation operation(kind, approved, destination);
     // The checks walked the sources: the progress does not walk them again.
     if (!bytes.empty())
         operation.setSourceTotals(bytes, entries);
-    Operation_utils::run(operation);
+    Operation_utils::run(user, operation);
 }
 
 // True when both paths name one entry (links not followed), as two names
@@ -107,18 +79,18 @@ std::string temporaryName(const std::string& folder)
 }
 
 // Runs one rename with its progress and error report; true when it worked.
-bool renameOnce(const std::string& oldPath, const std::string& newPath)
+bool renameOnce(COperationUser& user, const std::string& oldPath, const std::string& newPath)
 {
     COperation operation(COperation::T_KIND_RENAME, std::vector<std::string>(1, oldPath), newPath);
-    Operation_utils::run(operation);
+    Operation_utils::run(user, operation);
     return operation.getNbFailed() == 0 && !operation.wasStopped();
 }
 } // namespace
 
-void Operation_utils::run(COperation& operation)
+void Operation_utils::run(COperationUser& user, COperation& operation)
 {
-    drive(operation);
-    reportErrors(operation);
+    drive(user, operation);
+    reportErrors(user, operation);
 }
 
 std::vector<std::string> Operation_utils::errorReport(const COperation& operation)
@@ -136,19 +108,20 @@ std::vector<std::string> Operation_utils::errorReport(const COperation& operatio
     return lines;
 }
 
-void Operation_utils::copyFile(const std::vector<std::string>& sources,
+void Operation_utils::copyFile(COperationUser& user, const std::vector<std::string>& sources,
                                const std::string& destination)
 {
-    transfer(COperation::T_KIND_COPY, sources, destination);
+    transfer(user, COperation::T_KIND_COPY, sources, destination);
 }
 
-void Operation_utils::moveFile(const std::vector<std::string>& sources,
+void Operation_utils::moveFile(COperationUser& user, const std::vector<std::string>& sources,
                                const std::string& destination)
 {
-    transfer(COperation::T_KIND_MOVE, sources, destination);
+    transfer(user, COperation::T_KIND_MOVE, sources, destination);
 }
 
-void Operation_utils::renameFile(const std::string& oldPath, const std::string& newPath)
+void Operation_utils::renameFile(COperationUser& user, const std::string& oldPath,
+                                 const std::string& newPath)
 {
     const std::string newName = File_utils::baseName(newPath);
     const std::string parent = File_utils::parentPath(newPath);
@@ -156,7 +129,7 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
     if (Check_utils::fileSystemOf(folder).fat &&
         Check_utils::fatName(newName) != Check_utils::T_NAME_KEPT)
     {
-        CDialog::showMessage("Error:", Check_utils::nameLabels(newName));
+        user.showMessage("Error:", Check_utils::nameLabels(newName));
         return;
     }
     if (File_utils::parentPath(oldPath) == parent &&
@@ -166,7 +139,7 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
         // Only the case changes, on a file system that ignores case: the new
         // name finds the entry itself, and a direct rename does nothing
         // there. The entry goes through a free name of the same folder.
-        renameThrough(oldPath, temporaryName(folder), newPath);
+        renameThrough(user, oldPath, temporaryName(folder), newPath);
         return;
     }
     if (File_utils::pathExists(newPath))
@@ -174,7 +147,7 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
         static const char* const kOptions[] = {"Yes", "No"};
         const std::vector<std::string> options(kOptions, kOptions + 2);
         // Only "Yes" goes on: "No" and a cancelled box leave everything as is.
-        if (askOverwrite(newName, options) != 1)
+        if (user.askOverwrite(newName, options) != 1)
             return;
         // mv puts the entry into an existing folder: an entry of the same
         // name in there is replaced only after a question of its own.
@@ -188,32 +161,32 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
                 inner = Check_utils::findFolded(newPath, name);
             else if (File_utils::pathExists(File_utils::targetPath(newPath, name)))
                 inner = name;
-            if (!inner.empty() && askOverwrite(inner, options) != 1)
+            if (!inner.empty() && user.askOverwrite(inner, options) != 1)
                 return;
         }
     }
-    renameOnce(oldPath, newPath);
+    renameOnce(user, oldPath, newPath);
 }
 
-bool Operation_utils::renameThrough(const std::string& oldPath, const std::string& temporary,
-                                    const std::string& newPath)
+bool Operation_utils::renameThrough(COperationUser& user, const std::string& oldPath,
+                                    const std::string& temporary, const std::string& newPath)
 {
-    if (!renameOnce(oldPath, temporary))
+    if (!renameOnce(user, oldPath, temporary))
         return false;
-    if (renameOnce(temporary, newPath))
+    if (renameOnce(user, temporary, newPath))
         return true;
     // The entry gets its old name back.
-    renameOnce(temporary, oldPath);
+    renameOnce(user, temporary, oldPath);
     return false;
 }
 
-void Operation_utils::removeFile(const std::vector<std::string>& paths)
+void Operation_utils::removeFile(COperationUser& user, const std::vector<std::string>& paths)
 {
     COperation operation(COperation::T_KIND_DELETE, paths);
-    run(operation);
+    run(user, operation);
 }
 
-void Operation_utils::makeDirectory(const std::string& path)
+void Operation_utils::makeDirectory(COperationUser& user, const std::string& path)
 {
     // The folders that mkdir -p would create, below the nearest one that
     // exists; the card's rules apply to their names.
@@ -231,7 +204,7 @@ void Operation_utils::makeDirectory(const std::string& path)
         {
             if (!it->empty() && Check_utils::fatName(*it) != Check_utils::T_NAME_KEPT)
             {
-                CDialog::showMessage("Error:", Check_utils::nameLabels(*it));
+                user.showMessage("Error:", Check_utils::nameLabels(*it));
                 return;
             }
         }
@@ -243,16 +216,17 @@ void Operation_utils::makeDirectory(const std::string& path)
             const std::string taken = Check_utils::findFolded(File_utils::parentPath(path), name);
             if (!taken.empty() && taken != name)
             {
-                CDialog::showMessage("Error:", Check_utils::takenLabels(name, taken));
+                user.showMessage("Error:", Check_utils::takenLabels(name, taken));
                 return;
             }
         }
     }
     COperation operation(COperation::T_KIND_MKDIR, std::vector<std::string>(1, path));
-    run(operation);
+    run(user, operation);
 }
 
-bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
+bool Operation_utils::approveTransfer(COperationUser& user,
+                                      const std::vector<std::string>& selection,
                                       const std::string& destination, const bool move,
                                       std::vector<std::string>& approved,
                                       std::vector<File_utils::T_SIZE>& bytes,
@@ -261,13 +235,10 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
     approved.clear();
     bytes.clear();
     entries.clear();
-    // One walk of the selection, under a window that keeps the screen alive.
+    // One walk of the selection, which the user follows and may stop.
     CTransferCheck walk(selection, destination, move, Check_utils::fileSystemOf(destination));
-    {
-        CCheckWindow window(walk);
-        if (window.execute() != 1)
-            return false;
-    }
+    if (!user.follow(walk))
+        return false;
     const Check_utils::T_TRANSFER& check = walk.getResult();
     std::vector<std::string> intoItself;
     std::vector<std::string> findings;
@@ -282,19 +253,9 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
     }
     // Refused folders are told about; the rest goes on.
     if (!intoItself.empty())
-        CDialog::showMessage("Error:", Check_utils::intoItselfLabels(intoItself, move));
-    if (!findings.empty())
-    {
-        CDialog question("Question:", 0, 0);
-        const std::vector<std::string> labels = Check_utils::findingsLabels(findings);
-        for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
-            question.addLabel(*it);
-        question.addOption("Skip them");
-        question.addOption("Cancel");
-        question.init();
-        if (question.execute() != 1)
-            return false;
-    }
+        user.showMessage("Error:", Check_utils::intoItselfLabels(intoItself, move));
+    if (!findings.empty() && !user.askSkip(Check_utils::findingsLabels(findings)))
+        return false;
     File_utils::T_SIZE needed = 0;
     bool measured = true;
     for (std::vector<Check_utils::T_ITEM>::const_iterator item = check.items.begin();
@@ -315,8 +276,7 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
     }
     if (check.destination.valid && needed > check.destination.freeBytes)
     {
-        CDialog::showMessage("Error:",
-                             Check_utils::spaceLabels(needed, check.destination.freeBytes));
+        user.showMessage("Error:", Check_utils::spaceLabels(needed, check.destination.freeBytes));
         approved.clear();
         bytes.clear();
         entries.clear();
@@ -324,19 +284,77 @@ bool Operation_utils::approveTransfer(const std::vector<std::string>& selection,
     return !approved.empty();
 }
 
-void Operation_utils::diskUsed(const std::vector<std::string>& paths)
+void Operation_utils::diskUsed(COperationUser& user, const std::vector<std::string>& paths)
 {
-    // The notice shows at once; the progress window keeps it on the screen
-    // until the measuring has lasted long enough to show its own box.
-    SDL_utils::pleaseWait();
     COperation operation(COperation::T_KIND_DISK_USED, paths);
-    drive(operation);
+    drive(user, operation);
     if (operation.wasStopped())
         return;
     // du names a path it cannot read and still writes the total; when it
     // wrote none (it could not run), only the failure is shown.
     const std::string total = operation.getDiskUsed();
     if (!total.empty() || operation.getNbFailed() == 0)
-        CDialog::showMessage("Disk used:", File_utils::diskUsedLabels(paths.size(), total));
-    reportErrors(operation);
+        user.showMessage("Disk used:", File_utils::diskUsedLabels(paths.size(), total));
+    reportErrors(user, operation);
+}
+
+void Operation_utils::diskInfo(COperationUser& user)
+{
+    std::string title;
+    std::vector<std::string> lines;
+    if (File_utils::diskInfo(title, lines))
+        user.showMessage(title, lines);
+}
+
+// The same flows on the screen.
+
+void Operation_utils::copyFile(const std::vector<std::string>& sources,
+                               const std::string& destination)
+{
+    CScreenUser user;
+    copyFile(user, sources, destination);
+}
+
+void Operation_utils::moveFile(const std::vector<std::string>& sources,
+                               const std::string& destination)
+{
+    CScreenUser user;
+    moveFile(user, sources, destination);
+}
+
+void Operation_utils::renameFile(const std::string& oldPath, const std::string& newPath)
+{
+    CScreenUser user;
+    renameFile(user, oldPath, newPath);
+}
+
+bool Operation_utils::renameThrough(const std::string& oldPath, const std::string& temporary,
+                                    const std::string& newPath)
+{
+    CScreenUser user;
+    return renameThrough(user, oldPath, temporary, newPath);
+}
+
+void Operation_utils::removeFile(const std::vector<std::string>& paths)
+{
+    CScreenUser user;
+    removeFile(user, paths);
+}
+
+void Operation_utils::makeDirectory(const std::string& path)
+{
+    CScreenUser user;
+    makeDirectory(user, path);
+}
+
+void Operation_utils::diskUsed(const std::vector<std::string>& paths)
+{
+    CScreenUser user;
+    diskUsed(user, paths);
+}
+
+void Operation_utils::diskInfo()
+{
+    CScreenUser user;
+    diskInfo(user);
 }

@@ -5,16 +5,23 @@
 #include <vector>
 
 #include "COperation.h"
+#include "COperationUser.h"
 
-// The commander's file operations with everything the user sees of them:
-// the overwrite questions (asked for each item just before it runs), the
-// progress window with its "Stop?" question, and one "Error:" box after the
-// last item when something failed. The window loop goes on all the while.
+// The flows of the commander's file operations: what the user is asked and
+// shown, in which order, and what each answer does. The overwrite questions
+// come for each item just before it runs; the checks and the operation run
+// while the user follows them and may stop them; one "Error:" box follows
+// the last item when something failed. Everything reaches the user through
+// COperationUser; the forms without one use the screen (CScreenUser).
 namespace Operation_utils
 {
 // Copies or moves each source into the destination directory, asking
 // "Overwrite <name>?" with "Yes", "Yes to all", "No" and "Cancel", after the
 // checks of approveTransfer.
+void copyFile(COperationUser& user, const std::vector<std::string>& sources,
+              const std::string& destination);
+void moveFile(COperationUser& user, const std::vector<std::string>& sources,
+              const std::string& destination);
 void copyFile(const std::vector<std::string>& sources, const std::string& destination);
 void moveFile(const std::vector<std::string>& sources, const std::string& destination);
 
@@ -23,19 +30,28 @@ void moveFile(const std::vector<std::string>& sources, const std::string& destin
 // inside an existing folder that the entry would move into. On FAT a name
 // the card refuses or changes is refused with a message, and a rename that
 // changes only the case goes through a temporary name without a question.
+void renameFile(COperationUser& user, const std::string& oldPath, const std::string& newPath);
 void renameFile(const std::string& oldPath, const std::string& newPath);
 
 // Deletes each path with everything below it.
+void removeFile(COperationUser& user, const std::vector<std::string>& paths);
 void removeFile(const std::vector<std::string>& paths);
 
 // Creates the directory and any missing parents; on FAT a name the card
 // refuses or changes, or one taken by an entry that differs only in case, is
 // refused with a message.
+void makeDirectory(COperationUser& user, const std::string& path);
 void makeDirectory(const std::string& path);
 
 // Shows the disk space taken by the paths ("Disk used:" box), measured
 // with du; nothing is shown when the measuring was stopped.
+void diskUsed(COperationUser& user, const std::vector<std::string>& paths);
 void diskUsed(const std::vector<std::string>& paths);
+
+// Shows the size, use and free space of the memory card, or that there is
+// none.
+void diskInfo(COperationUser& user);
+void diskInfo();
 
 // The checks of a copy (move false) or move of a selection into the
 // destination folder, made before any command runs, with their messages:
@@ -45,20 +61,22 @@ void diskUsed(const std::vector<std::string>& paths);
 // receives the sources that may go, in their order; false when none may go.
 // bytes and entries receive their totals as the checks measured them, for
 // COperation::setSourceTotals, or stay empty when some were not measured.
-bool approveTransfer(const std::vector<std::string>& selection, const std::string& destination,
-                     const bool move, std::vector<std::string>& approved,
-                     std::vector<File_utils::T_SIZE>& bytes,
+bool approveTransfer(COperationUser& user, const std::vector<std::string>& selection,
+                     const std::string& destination, const bool move,
+                     std::vector<std::string>& approved, std::vector<File_utils::T_SIZE>& bytes,
                      std::vector<File_utils::T_SIZE>& entries);
 
 // Renames oldPath to newPath through the temporary name, for a rename that
 // only changes case; when the second step fails the entry gets its old name
 // back. Each step shows its failure. True when the entry has the new name.
+bool renameThrough(COperationUser& user, const std::string& oldPath, const std::string& temporary,
+                   const std::string& newPath);
 bool renameThrough(const std::string& oldPath, const std::string& temporary,
                    const std::string& newPath);
 
-// Runs the operation to its end with its dialogs: the overwrite questions,
-// the progress window, and the "Error:" box when an item failed.
-void run(COperation& operation);
+// Runs the operation to its end with the user: the overwrite questions, the
+// progress, and the "Error:" box when an item failed.
+void run(COperationUser& user, COperation& operation);
 
 // The lines of the "Error:" box of a finished operation; empty when
 // nothing failed (a stopped operation is no failure).

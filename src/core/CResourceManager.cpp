@@ -3,6 +3,7 @@
 #include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 CResourceManager* CResourceManager::instance()
 {
@@ -17,10 +18,10 @@ CResourceManager::CResourceManager() : m_font(NULL)
     m_surfaces[T_SURFACE_FOLDER] = SDL_utils::loadImage("res/folder.png");
     m_surfaces[T_SURFACE_UP] = SDL_utils::loadImage("res/up.png");
     const SDL_PixelFormat* format = Globals::g_screen->format;
-    m_surfaces[T_SURFACE_CURSOR_FOCUS] =
-        SDL_utils::createImage(159, 15, SDL_MapRGB(format, 232, 152, 80));
-    m_surfaces[T_SURFACE_CURSOR_NOFOCUS] =
-        SDL_utils::createImage(159, 15, SDL_MapRGB(format, 232, 201, 173));
+    m_surfaces[T_SURFACE_CURSOR_FOCUS] = SDL_utils::createImage(
+        Screen::kPanelBarWidth, Screen::kRowHeight, Screen::map(format, Screen::kBarFocus));
+    m_surfaces[T_SURFACE_CURSOR_NOFOCUS] = SDL_utils::createImage(
+        Screen::kPanelBarWidth, Screen::kRowHeight, Screen::map(format, Screen::kBarNoFocus));
     m_font = SDL_utils::loadFont("res/wy_scorpio.ttf", 10);
 
     // SDL encodes the runs of an image with a colour key when it is first

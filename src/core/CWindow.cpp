@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Shutdown_utils.h"
 
 namespace
 {
@@ -44,6 +45,11 @@ bool CWindow::update()
     return false;
 }
 
+void CWindow::shutDown()
+{
+    m_retVal = -1;
+}
+
 int CWindow::execute()
 {
     m_retVal = 0;
@@ -53,11 +59,18 @@ int CWindow::execute()
     while (running)
     {
         const Uint32 frameStart = SDL_GetTicks();
+        const bool ending = Shutdown_utils::requested();
+        if (ending)
+        {
+            shutDown();
+            if (m_retVal)
+                running = false;
+        }
         // Drain the whole queue: keys already queued in the frame that closes
         // the window still reach it.
         while (SDL_PollEvent(&event))
         {
-            if (event.type != SDL_KEYDOWN)
+            if (event.type != SDL_KEYDOWN || ending)
                 continue;
             if (keyPress(event))
                 redraw = true;

@@ -33,7 +33,13 @@ public:
     // the screen must be redrawn; the base returns false.
     virtual bool update();
 
+    // Called at every frame of this window's own loop once the program has
+    // been asked to end (Shutdown_utils): the window ends its loop as a
+    // cancel does, m_retVal -1. A window that drives work ends it first.
+    virtual void shutDown();
+
     // Runs frames of 33 ms until m_retVal becomes non-zero, and returns it.
+    // Keys are no longer read once the program has been asked to end.
     int execute();
 
 protected:

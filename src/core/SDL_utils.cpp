@@ -10,6 +10,7 @@
 #include "CTextCache.h"
 #include "CWindow.h"
 #include "Globals.h"
+#include "Screen.h"
 
 SDL_Surface* SDL_utils::createImage(const int width, const int height, const Uint32 pixel)
 {
@@ -230,25 +231,34 @@ void SDL_utils::applyText(const Sint16 x, const Sint16 y, SDL_Surface* destinati
     }
 }
 
-void SDL_utils::pleaseWait()
+void SDL_utils::drawPleaseWait()
 {
     SDL_Surface* text = renderText(CResourceManager::instance()->getFont(), "Please wait...",
                                    Globals::g_colorTextNormal);
     if (text == NULL)
         return;
+    // A 2-pixel frame around a white body, the text 10 pixels from its left
+    // edge and centred on the screen.
     SDL_Rect rect;
-    rect.x = (300 - text->w) / 2;
-    rect.y = (231 - text->h) / 2;
+    rect.x = (Screen::kWidth - 20 - text->w) / 2;
+    rect.y = (Screen::kHeight - 9 - text->h) / 2;
     rect.w = text->w + 20;
     rect.h = text->h + 9;
-    SDL_FillRect(Globals::g_screen, &rect, SDL_MapRGB(Globals::g_screen->format, 102, 85, 74));
+    const SDL_PixelFormat* format = Globals::g_screen->format;
+    SDL_FillRect(Globals::g_screen, &rect, Screen::map(format, Screen::kFrame));
     rect.x += 2;
     rect.y += 2;
     rect.w -= 4;
     rect.h -= 4;
-    SDL_FillRect(Globals::g_screen, &rect, SDL_MapRGB(Globals::g_screen->format, 255, 255, 255));
-    applySurface((320 - text->w) / 2, (240 - text->h) / 2, text, Globals::g_screen);
+    SDL_FillRect(Globals::g_screen, &rect, Screen::map(format, Screen::kBody));
+    applySurface((Screen::kWidth - text->w) / 2, (Screen::kHeight - text->h) / 2, text,
+                 Globals::g_screen);
     SDL_FreeSurface(text);
+}
+
+void SDL_utils::pleaseWait()
+{
+    drawPleaseWait();
     SDL_Flip(Globals::g_screen);
     SDL_Flip(Globals::g_screen);
 }

@@ -64,8 +64,9 @@ void applySolid(const Sint16 x, const Sint16 y, SDL_Surface* source, SDL_Surface
 void applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Font* font,
                const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align);
 
-// Draws the "Please wait..." notice in the middle of the screen and shows it
-// at once; it stays until the next redraw.
+// Draws the "Please wait..." notice in the middle of the screen, and
+// pleaseWait also shows it at once; it stays until the next redraw.
+void drawPleaseWait();
 void pleaseWait();
 
 // Draws the window stack from the topmost full-screen window upward.

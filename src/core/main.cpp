@@ -7,6 +7,8 @@
 #include "CResourceManager.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
+#include "Shutdown_utils.h"
 
 int main(int, char**)
 {
@@ -15,7 +17,10 @@ int main(int, char**)
     putenv(noMouse);
 
     SDL_Init(SDL_INIT_VIDEO);
-    Globals::g_screen = SDL_SetVideoMode(320, 240, 16, 0);
+    // After SDL_Init, whose own handlers would turn SIGTERM and SIGINT into
+    // events that no window reads.
+    Shutdown_utils::install();
+    Globals::g_screen = SDL_SetVideoMode(Screen::kWidth, Screen::kHeight, Screen::kBitsPerPixel, 0);
     if (Globals::g_screen == NULL)
     {
         std::cerr << "SDL_SetVideoMode failed: " << SDL_GetError() << std::endl;
@@ -35,6 +40,8 @@ int main(int, char**)
     }
 
     CCommander commander("/boot/local", "/boot/local");
+    // Ends on "Quit", or on a signal to end once a running operation has
+    // stopped (Shutdown_utils): the same way out, status 0.
     commander.execute();
     // SDL goes down before the main screen is destroyed; its destructor
     // touches no SDL object.

@@ -3,24 +3,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Clock_utils.h"
+
 namespace
 {
 // Time the command's group has to end after SIGTERM before it gets SIGKILL.
 const long long kGraceMs = 500;
 
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 void closeFd(int& fd)
 {

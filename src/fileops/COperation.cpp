@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <sstream>
 #include <unistd.h>
+
+#include "Clock_utils.h"
 
 extern char** environ;
 
@@ -25,12 +26,7 @@ const long long kMeasureAfterMs = 250;
 // Lines of error output kept from the failed commands.
 const std::size_t kKeptErrorLines = 16;
 
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 bool isTransfer(const COperation::T_KIND kind)
 {
@@ -115,6 +111,7 @@ COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
     m_progress.done = 0;
     m_progress.total = paths.size();
     m_progress.totalKnown = m_progress.unit == T_UNIT_NONE;
+    m_progress.phase = T_PHASE_RUNNING;
     if (m_progress.unit != T_UNIT_NONE)
         m_totalWalk.start(paths);
     if (paths.empty())
@@ -190,6 +187,11 @@ void COperation::stop()
         m_job.stop();
     else
         m_state = T_STATE_DONE;
+}
+
+bool COperation::canStop() const
+{
+    return m_progress.phase != T_PHASE_SYNCING;
 }
 
 void COperation::answer(const T_ANSWER answer)

@@ -90,6 +90,18 @@ public:
         T_UNIT_ENTRIES
     };
 
+    // What the operation is busy with while its state is T_STATE_RUNNING.
+    enum T_PHASE
+    {
+        // Commands run (or wait for the overwrite question).
+        T_PHASE_RUNNING = 0,
+        // Removing what a stopped or failed command cut, a little at a time.
+        T_PHASE_CLEANING,
+        // Writing the changes to the device before the operation is done;
+        // this cannot be stopped.
+        T_PHASE_SYNCING
+    };
+
     struct T_PROGRESS
     {
         // 1-based number of the first item of the running command (of the
@@ -104,6 +116,7 @@ public:
         File_utils::T_SIZE done;
         File_utils::T_SIZE total;
         bool totalKnown;
+        T_PHASE phase;
     };
 
     COperation(const T_KIND kind, const std::vector<std::string>& paths,
@@ -142,6 +155,9 @@ public:
     // item starts. The state becomes T_STATE_DONE once the command has ended,
     // which update() finds out. Stopping a finished operation does nothing.
     void stop();
+    // False while the changes are written to the device: a stop asked for
+    // then is remembered and acted on once they are, and starts nothing.
+    bool canStop() const;
 
     // Per-item totals of the sources (bytes of their regular files, and
     // entries, links not followed, as CTreeWalk counts them), measured by

@@ -1,16 +1,13 @@
 #include "CTransferCheck.h"
 
 #include <algorithm>
-#include <ctime>
+#include <dirent.h>
+
+#include "Clock_utils.h"
 
 namespace
 {
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 typedef std::map<std::string, Check_utils::T_ENTRY> T_FOLDED;
 
@@ -36,7 +33,7 @@ bool readNext(DIR*& dir, const std::string& folder, Check_utils::T_ENTRY& entry)
         dir = NULL;
         return false;
     }
-    return Check_utils::folderEntry(folder, item, entry);
+    return File_utils::folderEntry(folder, item, entry);
 }
 } // namespace
 

@@ -1,26 +1,15 @@
 #include "CTreeWalk.h"
 
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Clock_utils.h"
+
 namespace
 {
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-std::string join(const std::string& directory, const char* name)
-{
-    if (!directory.empty() && directory[directory.size() - 1] == '/')
-        return directory + name;
-    return directory + "/" + name;
-}
+using Clock_utils::nowMs;
 
 bool isDots(const char* name)
 {
@@ -37,18 +26,10 @@ template <typename F> void walkAll(const std::string& root, const std::string& r
     f(relative, entry);
     if (!entry.isDir)
         return;
-    DIR* dir = opendir(path.c_str());
-    if (dir == NULL)
-        return;
-    std::vector<std::string> names;
-    while (struct dirent* item = readdir(dir))
-    {
-        if (!isDots(item->d_name))
-            names.push_back(item->d_name);
-    }
-    closedir(dir);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        walkAll(root, relative.empty() ? names[i] : relative + "/" + names[i], f);
+    std::vector<File_utils::T_FOLDER_ENTRY> items;
+    File_utils::readFolder(path, items);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        walkAll(root, relative.empty() ? items[i].name : relative + "/" + items[i].name, f);
 }
 } // namespace
 
@@ -115,7 +96,7 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             }
             if (isDots(item->d_name))
                 continue;
-            path = join(m_dirPaths.back(), item->d_name);
+            path = File_utils::targetPath(m_dirPaths.back(), item->d_name);
         }
         T_ENTRY entry;
         if (!entryOf(path, entry))
@@ -219,19 +200,10 @@ bool CTreeWalk::removeTree(const std::string& path)
     bool ok = true;
     if (entry.isDir)
     {
-        DIR* dir = opendir(path.c_str());
-        if (dir != NULL)
-        {
-            std::vector<std::string> names;
-            while (struct dirent* item = readdir(dir))
-            {
-                if (!isDots(item->d_name))
-                    names.push_back(item->d_name);
-            }
-            closedir(dir);
-            for (std::size_t i = 0; i < names.size(); ++i)
-                ok = removeTree(join(path, names[i].c_str())) && ok;
-        }
+        std::vector<File_utils::T_FOLDER_ENTRY> items;
+        File_utils::readFolder(path, items);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            ok = removeTree(File_utils::targetPath(path, items[i].name)) && ok;
         return rmdir(path.c_str()) == 0 && ok;
     }
     return unlink(path.c_str()) == 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -16,16 +15,6 @@ namespace
 {
 // statfs's type number of vfat and msdos (MSDOS_SUPER_MAGIC).
 const unsigned long kMsdosMagic = 0x4d44;
-
-// The size in bytes with grouped digits, as the panels show sizes.
-std::string groupedSize(const File_utils::T_SIZE size)
-{
-    std::ostringstream digits;
-    digits << size;
-    std::string text = digits.str();
-    File_utils::formatSize(text);
-    return text;
-}
 
 // The first few names of a list, then how many more there are.
 void addNames(std::vector<std::string>& labels, const std::vector<std::string>& names)
@@ -141,37 +130,10 @@ Check_utils::T_TRANSFER Check_utils::checkTransfer(const std::vector<std::string
 std::vector<Check_utils::T_ENTRY> Check_utils::readFolder(const std::string& folder)
 {
     std::vector<T_ENTRY> entries;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == NULL)
-        return entries;
-    T_ENTRY entry;
-    for (struct dirent* item = readdir(dir); item != NULL; item = readdir(dir))
-    {
-        if (folderEntry(folder, item, entry))
-            entries.push_back(entry);
-    }
-    closedir(dir);
+    File_utils::readFolder(folder, entries);
     std::sort(entries.begin(), entries.end(),
               [](const T_ENTRY& a, const T_ENTRY& b) { return a.name < b.name; });
     return entries;
-}
-
-bool Check_utils::folderEntry(const std::string& folder, const struct dirent* entry,
-                              T_ENTRY& result)
-{
-    const std::string name(entry->d_name);
-    if (name == "." || name == "..")
-        return false;
-    bool isDir = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN)
-    {
-        struct stat info;
-        isDir = lstat(File_utils::targetPath(folder, name).c_str(), &info) == 0 &&
-                S_ISDIR(info.st_mode);
-    }
-    result.name = name;
-    result.isDir = isDir;
-    return true;
 }
 
 std::string Check_utils::problemText(const T_PROBLEM problem)
@@ -232,8 +194,8 @@ std::vector<std::string> Check_utils::spaceLabels(const T_SIZE needed, const T_S
 {
     std::vector<std::string> labels;
     labels.push_back("Not enough space:");
-    labels.push_back("Needed: " + groupedSize(needed));
-    labels.push_back("Free: " + groupedSize(free));
+    labels.push_back("Needed: " + File_utils::grouped(needed));
+    labels.push_back("Free: " + File_utils::grouped(free));
     return labels;
 }
 

@@ -8,8 +8,6 @@
 
 #include "File_utils.h"
 
-struct dirent;
-
 // Looks at a copy or move before anything is written: the space it takes on
 // the destination, folders that would land inside themselves, and what a FAT
 // file system (the device's memory card) cannot hold. Everything here only
@@ -124,14 +122,8 @@ struct T_TRANSFER
 
 // Names of a folder, without "." and "..", sorted; empty when it cannot be
 // read. isDir tells a folder (links not followed).
-struct T_ENTRY
-{
-    std::string name;
-    bool isDir;
-};
+typedef File_utils::T_FOLDER_ENTRY T_ENTRY;
 std::vector<T_ENTRY> readFolder(const std::string& folder);
-// The entry that readdir gave for the folder; false for "." and "..".
-bool folderEntry(const std::string& folder, const struct dirent* entry, T_ENTRY& result);
 
 // Checks the sources of a copy (move false) or move into the destination
 // folder, in one go (CTransferCheck does it a little at a time). Costs one lstat per entry below

@@ -1,13 +1,12 @@
 #include "File_utils.h"
 
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "CDialog.h"
-#include "SDL_utils.h"
 
 void File_utils::formatSize(std::string& size)
 {
@@ -15,6 +14,15 @@ void File_utils::formatSize(std::string& size)
     // larger ones first keeps the smaller ones valid.
     for (long i = static_cast<long>(size.size()) - 3; i > 0; i -= 3)
         size.insert(static_cast<std::string::size_type>(i), ",");
+}
+
+std::string File_utils::grouped(const T_SIZE value)
+{
+    std::ostringstream digits;
+    digits << value;
+    std::string text = digits.str();
+    formatSize(text);
+    return text;
 }
 
 File_utils::T_SIZE File_utils::getFileSize(const std::string& path)
@@ -99,11 +107,10 @@ std::string File_utils::ownProgramDirectory()
     return parentPath(ownProgramPath());
 }
 
+const char File_utils::kCardDevice[] = "/dev/mmcblk0p1";
+
 namespace
 {
-// The storage whose state the disk-information box shows.
-const char kDevice[] = "/dev/mmcblk0p1";
-
 // The word at the 0-based index, or an empty text when the line is shorter.
 std::string wordAt(const std::vector<std::string>& words, const std::size_t index)
 {
@@ -120,6 +127,43 @@ std::string File_utils::commandLine(const std::string& command,
     return line;
 }
 
+bool File_utils::readFolder(const std::string& folder, std::vector<T_FOLDER_ENTRY>& entries)
+{
+    entries.clear();
+    DIR* dir = opendir(folder.c_str());
+    if (dir == NULL)
+        return false;
+    // readdir tells its end from an error only through errno.
+    errno = 0;
+    T_FOLDER_ENTRY entry;
+    for (struct dirent* item = readdir(dir); item != NULL; item = readdir(dir))
+    {
+        if (folderEntry(folder, item, entry))
+            entries.push_back(entry);
+        errno = 0;
+    }
+    const bool whole = errno == 0;
+    closedir(dir);
+    return whole;
+}
+
+bool File_utils::folderEntry(const std::string& folder, const struct dirent* item,
+                             T_FOLDER_ENTRY& entry)
+{
+    const char* name = item->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return false;
+    bool isDir = item->d_type == DT_DIR;
+    if (item->d_type == DT_UNKNOWN)
+    {
+        struct stat info;
+        isDir = lstat(targetPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    entry.name = name;
+    entry.isDir = isDir;
+    return true;
+}
+
 std::string File_utils::targetPath(const std::string& destination, const std::string& name)
 {
     if (!destination.empty() && destination[destination.size() - 1] == '/')
@@ -127,7 +171,7 @@ std::string File_utils::targetPath(const std::string& destination, const std::st
     return destination + "/" + name;
 }
 
-void File_utils::executeFile(const std::string& path)
+void File_utils::executeFile(const std::string& path, const std::function<void()>& shutDown)
 {
     // The shell reads the name, so it is escaped; "./" keeps a name that
     // starts with "-" from being read as an option and makes the shell look
@@ -141,7 +185,8 @@ void File_utils::executeFile(const std::string& path)
     {
         // Ignored: the shell then looks in the current working directory.
     }
-    SDL_utils::hastalavista();
+    if (shutDown)
+        shutDown();
     execlp("/bin/sh", "/bin/sh", "-c", command.c_str(), static_cast<char*>(NULL));
 
     // The shell could not be started: start this program afresh in its place.
@@ -216,21 +261,27 @@ std::vector<std::string> File_utils::diskInfoLabels(const std::string& line)
     return labels;
 }
 
-void File_utils::diskInfo()
+bool File_utils::diskInfo(std::string& title, std::vector<std::string>& lines)
 {
     FILE* pipe = popen("df -h", "r");
     if (pipe == NULL)
     {
         std::cerr << "File_utils::diskInfo: Error popen" << std::endl;
-        return;
+        return false;
     }
     std::string line;
-    const bool found = findLine(pipe, kDevice, line);
+    const bool found = findLine(pipe, kCardDevice, line);
     pclose(pipe);
     if (!found)
     {
-        std::cerr << "File_utils::diskInfo: Unable to find " << kDevice << std::endl;
-        return;
+        // The card is missing or not mounted: the user is told, not left
+        // with nothing on the screen.
+        std::cerr << "File_utils::diskInfo: Unable to find " << kCardDevice << std::endl;
+        title = "Error:";
+        lines.assign(1, "No memory card was found.");
+        return true;
     }
-    CDialog::showMessage("Disk information:", diskInfoLabels(line));
+    title = "Disk information:";
+    lines = diskInfoLabels(line);
+    return true;
 }

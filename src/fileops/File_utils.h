@@ -3,12 +3,15 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 // File operations. Everything that changes the file system is done by
 // composing shell command lines, every path in them escaped so that the
 // shell takes it as one literal word.
+struct dirent;
+
 namespace File_utils
 {
 // Sizes are 64 bits wide everywhere, also on the device's 32-bit system.
@@ -16,6 +19,8 @@ typedef unsigned long long T_SIZE;
 
 // Groups the decimal digits of a size in threes from the right with ",".
 void formatSize(std::string& size);
+// The value in decimal digits grouped that way, as the panels show sizes.
+std::string grouped(const T_SIZE value);
 
 // Size in bytes of the file (links followed); 0 when it cannot be read.
 T_SIZE getFileSize(const std::string& path);
@@ -43,17 +48,41 @@ std::string ownProgramDirectory();
 // COperation, shown to the user by Operation_utils.
 
 // Replaces the process by the shell running the file from its own directory.
-// Returns only when neither the file nor a restart of the program could start.
-void executeFile(const std::string& path);
+// shutDown is called just before, to release the screen and what the program
+// holds. Returns only when neither the file nor a restart of the program
+// could start.
+void executeFile(const std::string& path, const std::function<void()>& shutDown);
 
-// Shows the size, use and free space of the memory card, read from df.
-void diskInfo();
+// The storage whose state "Disk info" shows.
+extern const char kCardDevice[];
+
+// The box of "Disk info", read from "df -h": "Disk information:" with the
+// size, use and free space of the memory card, or "Error:" saying that no
+// memory card was found. False when df could not be started: nothing is to
+// be shown then. Failures are also written on the standard error stream.
+bool diskInfo(std::string& title, std::vector<std::string>& lines);
 
 // Pieces of the operations above, kept apart so that their texts can be
 // checked on their own.
 
 // The command followed, for each path, by a blank and the escaped path.
 std::string commandLine(const std::string& command, const std::vector<std::string>& paths);
+
+// One entry of a folder: its name, and whether it is a folder (links not
+// followed).
+struct T_FOLDER_ENTRY
+{
+    std::string name;
+    bool isDir;
+};
+// The one folder reader: the entries of the folder without "." and "..", in
+// the order the system gives them. The kind comes from readdir, or from
+// lstat where the file system does not tell. False when the folder could not
+// be opened or not be read to its end; entries then holds what was read.
+bool readFolder(const std::string& folder, std::vector<T_FOLDER_ENTRY>& entries);
+// One entry read from the folder, as readFolder takes it; false for "." and
+// "..", which no reader keeps.
+bool folderEntry(const std::string& folder, const struct dirent* item, T_FOLDER_ENTRY& entry);
 
 // Where an entry of the given name lands in the destination directory,
 // without doubling a trailing "/" of the destination.

@@ -1,21 +1,20 @@
 #include "CPanel.h"
 
-#include <sstream>
-
 #include "CResourceManager.h"
 #include "CTextCache.h"
 #include "File_utils.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
 // Rows shown at once, and the last row the cursor may reach below the camera.
 const unsigned int kVisibleRows = 14;
 const unsigned int kBottomRow = 13;
-const int kRowPitch = 15;
+const int kRowPitch = Screen::kRowHeight;
 // Top of the first row on screen.
-const int kFirstRowY = 17;
+const int kFirstRowY = Screen::kFirstRowY;
 // Widest path title and widest name drawn, in pixels.
 const int kPathWidth = 158;
 const int kNameWidth = 140;
@@ -299,12 +298,7 @@ void CPanel::render(const bool focus) const
                          SDL_utils::T_TEXT_ALIGN_LEFT);
     std::string size = "-";
     if (total && !isDirectoryHighlighted())
-    {
-        std::ostringstream digits;
-        digits << m_fileLister[m_highlightedIndex].m_size;
-        size = digits.str();
-        File_utils::formatSize(size);
-    }
+        size = File_utils::grouped(m_fileLister[m_highlightedIndex].m_size);
     SDL_utils::applyText(m_x + 156, 228, screen, m_font, size, Globals::g_colorTextTitle,
                          SDL_utils::T_TEXT_ALIGN_RIGHT);
 }

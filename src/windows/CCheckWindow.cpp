@@ -33,7 +33,7 @@ void CCheckWindow::render(const bool focus) const
     ProgressBox_utils::drawBox(kNbRows);
     ProgressBox_utils::drawLine(m_font, kNbRows, 0, "Checking", Globals::g_colorTextTitle);
     ProgressBox_utils::drawLine(m_font, kNbRows, 1,
-                                ProgressBox_utils::grouped(m_check.getNbEntries()) + " entries",
+                                File_utils::grouped(m_check.getNbEntries()) + " entries",
                                 Globals::g_colorTextNormal);
     ProgressBox_utils::drawLine(m_font, kNbRows, 2, m_check.getCurrentName(),
                                 Globals::g_colorTextNormal);

@@ -6,11 +6,12 @@
 #include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
 // Height of one line of the dialog, whatever the font.
-const int kLineHeight = 15;
+const int kLineHeight = Screen::kRowHeight;
 // Widest text that still fits with its margins; wider lines are cut.
 const int kMaxTextWidth = 300;
 } // namespace
@@ -41,14 +42,21 @@ CDialog::~CDialog()
         SDL_FreeSurface(m_cursorUnfocused);
 }
 
-void CDialog::showMessage(const std::string& title, const std::vector<std::string>& labels)
+int CDialog::ask(const std::string& title, const std::vector<std::string>& labels,
+                 const std::vector<std::string>& options)
 {
     CDialog dialog(title, 0, 0);
     for (std::vector<std::string>::const_iterator it = labels.begin(); it != labels.end(); ++it)
         dialog.addLabel(*it);
-    dialog.addOption("OK");
+    for (std::vector<std::string>::const_iterator it = options.begin(); it != options.end(); ++it)
+        dialog.addOption(*it);
     dialog.init();
-    dialog.execute();
+    return dialog.execute();
+}
+
+void CDialog::showMessage(const std::string& title, const std::vector<std::string>& labels)
+{
+    ask(title, labels, std::vector<std::string>(1, "OK"));
 }
 
 void CDialog::addLabel(const std::string& text)
@@ -83,7 +91,7 @@ void CDialog::init()
     }
     const int nbLines = m_nbTitle + m_nbLabels + m_nbOptions;
 
-    int imageWidth = 320;
+    int imageWidth = Screen::kWidth;
     int barWidth = 316;
     int clipWidth = 307;
     if (widest <= kMaxTextWidth)
@@ -102,7 +110,7 @@ void CDialog::init()
     // Background: a 2-pixel frame around a white body; with a title, the
     // title row joins the top of the frame into one dark band.
     const int imageHeight = kLineHeight * nbLines + 4;
-    m_image = SDL_utils::createImage(imageWidth, imageHeight, SDL_MapRGB(format, 102, 85, 74));
+    m_image = SDL_utils::createImage(imageWidth, imageHeight, Screen::map(format, Screen::kFrame));
     if (m_image != NULL)
     {
         SDL_Rect body;
@@ -110,18 +118,18 @@ void CDialog::init()
         body.y = 2 + kLineHeight * m_nbTitle;
         body.w = imageWidth - 4;
         body.h = imageHeight - 4 - kLineHeight * m_nbTitle;
-        SDL_FillRect(m_image, &body, SDL_MapRGB(format, 255, 255, 255));
+        SDL_FillRect(m_image, &body, Screen::map(format, Screen::kBody));
     }
     m_cursorFocused =
-        SDL_utils::createImage(barWidth, kLineHeight, SDL_MapRGB(format, 232, 152, 80));
+        SDL_utils::createImage(barWidth, kLineHeight, Screen::map(format, Screen::kBarFocus));
     m_cursorUnfocused =
-        SDL_utils::createImage(barWidth, kLineHeight, SDL_MapRGB(format, 232, 201, 173));
+        SDL_utils::createImage(barWidth, kLineHeight, Screen::map(format, Screen::kBarNoFocus));
 
     if (m_x == 0)
-        m_x = (320 - imageWidth) / 2;
+        m_x = (Screen::kWidth - imageWidth) / 2;
     if (m_y == 0)
     {
-        m_y = (240 - imageHeight) / 2;
+        m_y = (Screen::kHeight - imageHeight) / 2;
     }
     else
     {
@@ -129,8 +137,8 @@ void CDialog::init()
         // below the panels' header and above the status line; the lower
         // bound wins for very tall dialogs.
         m_y = m_y + 7 - imageHeight / 2;
-        if (m_y < 17)
-            m_y = 17;
+        if (m_y < Screen::kFirstRowY)
+            m_y = Screen::kFirstRowY;
         if (m_y + imageHeight >= 230)
             m_y = 229 - imageHeight;
     }

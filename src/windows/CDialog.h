@@ -24,7 +24,11 @@ public:
     CDialog(const std::string& title, const Sint16 x, const Sint16 y);
     virtual ~CDialog();
 
-    // Builds and runs a centred message box: title, labels, one "OK" option.
+    // Builds and runs a centred box with the title, the labels and the
+    // options; returns the 1-based option chosen, or -1 when cancelled.
+    static int ask(const std::string& title, const std::vector<std::string>& labels,
+                   const std::vector<std::string>& options);
+    // A centred message box: title, labels, one "OK" option.
     static void showMessage(const std::string& title, const std::vector<std::string>& labels);
 
     void addLabel(const std::string& text);

@@ -6,6 +6,7 @@
 #include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
@@ -68,13 +69,13 @@ CKeyboard::CKeyboard(const std::string& inputText)
                    "\xC2\xB0 ";
 
     const SDL_PixelFormat* format = Globals::g_screen->format;
-    const Uint32 frame = SDL_MapRGB(format, 102, 85, 74);
-    const Uint32 white = SDL_MapRGB(format, 255, 255, 255);
+    const Uint32 frame = Screen::map(format, Screen::kFrame);
+    const Uint32 white = Screen::map(format, Screen::kBody);
 
     m_imageKeys = SDL_utils::createImage(265, 84, frame);
     if (m_imageKeys != NULL)
     {
-        fillRect(m_imageKeys, 2, 2, 261, 80, SDL_MapRGB(format, 232, 228, 224));
+        fillRect(m_imageKeys, 2, 2, 261, 80, Screen::map(format, Screen::kKeyboardBack));
         for (Sint16 y = 3; y <= 43; y += 20)
         {
             for (Sint16 x = 3; x <= 243; x += 20)
@@ -93,9 +94,9 @@ CKeyboard::CKeyboard(const std::string& inputText)
     if (m_imageInput != NULL)
         fillRect(m_imageInput, 2, 2, 261, 15, white);
 
-    m_imageHelp = SDL_utils::createImage(320, 13, frame);
+    m_imageHelp = SDL_utils::createImage(Screen::kWidth, 13, frame);
     if (m_imageHelp != NULL)
-        SDL_utils::applyText(160, 1, m_imageHelp, m_font,
+        SDL_utils::applyText(Screen::kWidth / 2, 1, m_imageHelp, m_font,
                              "A-input B-cancel start-ok L/R-change Y-backspace X-space",
                              Globals::g_colorTextTitle, SDL_utils::T_TEXT_ALIGN_CENTER);
 }
@@ -145,7 +146,7 @@ void CKeyboard::render(const bool) const
     SDL_utils::applySurface(kKeysX, kKeysY, m_imageKeys, Globals::g_screen);
 
     // The cursor fills the inside of the selected key or button.
-    const Uint32 cursor = SDL_MapRGB(Globals::g_screen->format, 232, 152, 80);
+    const Uint32 cursor = Screen::map(Globals::g_screen->format, Screen::kBarFocus);
     if (m_selected == kCancel)
         fillRect(Globals::g_screen, 32, 192, 127, 16, cursor);
     else if (m_selected == kOk)

@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "ProgressBox_utils.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
@@ -17,26 +18,14 @@ const Uint32 kWaitInFrameMs = 20;
 const int kNbRows = 5;
 const int kBarHeight = 9;
 
-// The "Please wait..." notice, drawn as SDL_utils::pleaseWait draws it.
-void drawNotice(TTF_Font* font)
-{
-    SDL_Surface* text = SDL_utils::renderText(font, "Please wait...", Globals::g_colorTextNormal);
-    if (text == NULL)
-        return;
-    const SDL_Rect outer = ProgressBox_utils::rect((300 - text->w) / 2, (231 - text->h) / 2,
-                                                   text->w + 20, text->h + 9);
-    ProgressBox_utils::fill(outer, 102, 85, 74);
-    ProgressBox_utils::fill(
-        ProgressBox_utils::rect(outer.x + 2, outer.y + 2, outer.w - 4, outer.h - 4), 255, 255, 255);
-    SDL_utils::applySurface(static_cast<Sint16>((320 - text->w) / 2),
-                            static_cast<Sint16>((240 - text->h) / 2), text, Globals::g_screen);
-    SDL_FreeSurface(text);
-}
+// Shown while the operation writes its changes to the device.
+const char kCannotStop[] = "Cannot be stopped";
+
 } // namespace
 
-CProgressWindow::CProgressWindow(COperation& operation)
-    : CWindow(), m_operation(operation), m_pacing(SDL_GetTicks()),
-      m_font(CResourceManager::instance()->getFont())
+CProgressWindow::CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion)
+    : CWindow(), m_operation(operation), m_answerQuestion(answerQuestion), m_pacing(SDL_GetTicks()),
+      m_font(CResourceManager::instance()->getFont()), m_stoppedForShutdown(false)
 {
 }
 
@@ -62,6 +51,20 @@ std::string CProgressWindow::verbOf(const COperation::T_KIND kind)
     }
 }
 
+std::string CProgressWindow::titleOf(const COperation::T_KIND kind, const COperation::T_PHASE phase)
+{
+    switch (phase)
+    {
+    case COperation::T_PHASE_CLEANING:
+        return "Cleaning up";
+    case COperation::T_PHASE_SYNCING:
+        return "Writing to the card...";
+    case COperation::T_PHASE_RUNNING:
+    default:
+        return verbOf(kind);
+    }
+}
+
 bool CProgressWindow::isShown() const
 {
     return m_pacing.isShown();
@@ -71,33 +74,39 @@ void CProgressWindow::render(const bool focus) const
 {
     static_cast<void>(focus);
     using namespace ProgressBox_utils;
+    using File_utils::grouped;
     if (!m_pacing.isShown())
     {
         if (m_operation.getKind() == COperation::T_KIND_DISK_USED)
-            drawNotice(m_font);
+            SDL_utils::drawPleaseWait();
         return;
     }
     const COperation::T_PROGRESS& progress = m_operation.getProgress();
     drawBox(kNbRows);
-    drawLine(m_font, kNbRows, 0, verbOf(m_operation.getKind()), Globals::g_colorTextTitle);
+    drawLine(m_font, kNbRows, 0, titleOf(m_operation.getKind(), progress.phase),
+             Globals::g_colorTextTitle);
 
     std::ostringstream item;
     item << "Item " << grouped(progress.item == 0 ? 1 : progress.item) << " of "
          << grouped(progress.nbItems);
     drawLine(m_font, kNbRows, 1, item.str(), Globals::g_colorTextNormal);
-    drawLine(m_font, kNbRows, 2, progress.name, Globals::g_colorTextNormal);
+    // While the changes are written to the device, the user is told that B
+    // does nothing now, in place of the item's name.
+    drawLine(m_font, kNbRows, 2,
+             progress.phase == COperation::T_PHASE_SYNCING ? kCannotStop : progress.name,
+             Globals::g_colorTextNormal);
 
     // The bar: a frame with the part done filled in.
     const SDL_Rect bar =
         rect(kTextX, top(kNbRows) + 2 + 3 * kLineHeight + 3, kTextWidth, kBarHeight);
-    fill(bar, 102, 85, 74);
-    fill(rect(bar.x + 1, bar.y + 1, bar.w - 2, bar.h - 2), 255, 255, 255);
+    fill(bar, Screen::kFrame);
+    fill(rect(bar.x + 1, bar.y + 1, bar.w - 2, bar.h - 2), Screen::kBody);
     if (progress.totalKnown && progress.total > 0)
     {
         const File_utils::T_SIZE done =
             progress.done < progress.total ? progress.done : progress.total;
         const int width = static_cast<int>((bar.w - 2) * done / progress.total);
-        fill(rect(bar.x + 1, bar.y + 1, width, bar.h - 2), 232, 152, 80);
+        fill(rect(bar.x + 1, bar.y + 1, width, bar.h - 2), Screen::kBarFocus);
     }
 
     std::string amounts;
@@ -116,7 +125,7 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
 {
     CWindow::keyPress(event);
     if (event.key.keysym.sym != SDLK_LALT || !m_pacing.isShown() ||
-        m_operation.getState() != COperation::T_STATE_RUNNING)
+        m_operation.getState() != COperation::T_STATE_RUNNING || !m_operation.canStop())
         return false;
     // The running command goes on while the user decides; no other starts.
     m_operation.hold(true);
@@ -127,17 +136,41 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
     return true;
 }
 
+bool CProgressWindow::keyHold()
+{
+    if (m_operation.getState() != COperation::T_STATE_QUESTION)
+        return false;
+    m_answerQuestion();
+    // The question was drawn over the window: it is drawn again.
+    return true;
+}
+
+void CProgressWindow::shutDown()
+{
+    // Stopped once: the operation remembers it, also while it writes to the
+    // device, and the loop goes on until it reports done. A rename that is
+    // half of a change of case must be let finish, or the entry would keep
+    // its temporary name.
+    if (m_stoppedForShutdown || m_operation.getKind() == COperation::T_KIND_RENAME)
+        return;
+    m_stoppedForShutdown = true;
+    m_operation.stop();
+}
+
 bool CProgressWindow::update()
 {
     const Uint32 until = SDL_GetTicks() + kWaitInFrameMs;
     COperation::T_STATE state = m_operation.update();
     for (;;)
     {
-        if (state != COperation::T_STATE_RUNNING)
+        if (state == COperation::T_STATE_DONE)
         {
-            m_retVal = state == COperation::T_STATE_DONE ? kResultDone : kResultQuestion;
+            m_retVal = 1;
             return false;
         }
+        // The question is asked by keyHold in this window's next frame.
+        if (state == COperation::T_STATE_QUESTION)
+            return false;
         const Uint32 now = SDL_GetTicks();
         if (now >= until || !m_operation.waitForCommand(static_cast<int>(until - now)))
             break;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <functional>
 #include <string>
 
 #include "COperation.h"
@@ -19,37 +20,48 @@
 // notice meanwhile. Once shown it is redrawn at least four times a second.
 // Button B asks "Stop?" with "Yes" and "No"; no new command starts while
 // the question is open, the running one goes on; "Yes" stops the operation.
+// While the changes are written to the device the operation cannot be
+// stopped: B asks nothing and the box says so.
 //
-// execute() returns when the operation is done (1) or needs the answer to an
-// overwrite question (2). The window may stay on the stack while the owner
-// asks the question, and execute() be called again afterwards; once shown
-// it stays shown.
+// When the operation waits for the answer to an overwrite question, the
+// window calls its owner's answerQuestion from within its own loop, at the
+// next frame; the question is drawn over the progress once that shows.
+// execute() returns 1 when the operation is done.
 class CProgressWindow : public CWindow
 {
 public:
-    static const int kResultDone = 1;
-    static const int kResultQuestion = 2;
-
-    explicit CProgressWindow(COperation& operation);
+    CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion);
     virtual ~CProgressWindow();
 
     virtual void render(const bool focus) const;
     virtual bool keyPress(const SDL_Event& event);
+    // Asks the pending overwrite question.
+    virtual bool keyHold();
     virtual bool update();
+    // Stops the operation as "Stop?" "Yes" does and goes on until it is
+    // done; a rename (one quick mv) is let finish.
+    virtual void shutDown();
 
     // True once the progress box has been drawn.
     bool isShown() const;
 
     // The label of what runs, for an operation kind.
     static std::string verbOf(const COperation::T_KIND kind);
+    // The box's title: what runs, "Cleaning up" while what a stopped or
+    // failed command cut is removed, "Writing to the card..." while the
+    // changes are written to the device.
+    static std::string titleOf(const COperation::T_KIND kind, const COperation::T_PHASE phase);
 
 private:
     CProgressWindow(const CProgressWindow&);
     CProgressWindow& operator=(const CProgressWindow&);
 
     COperation& m_operation;
+    const std::function<void()> m_answerQuestion;
     CShowPacing m_pacing;
     TTF_Font* m_font;
+    // The operation was stopped for the program's end.
+    bool m_stoppedForShutdown;
 };
 
 #endif

@@ -14,11 +14,10 @@
 #include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
+#include "Screen.h"
 
 namespace
 {
-const int kScreenWidth = 320;
-const int kScreenHeight = 240;
 const int kTitleBarHeight = 17;
 const Sint16 kTitleX = 1;
 const Sint16 kTitleY = 3;
@@ -73,16 +72,16 @@ CViewer::CViewer(const std::string& fileName)
     m_clip.h = 0;
 
     // Background: white page and title bar.
-    m_image = SDL_utils::createImage(kScreenWidth, kScreenHeight,
-                                     SDL_MapRGB(Globals::g_screen->format, 255, 255, 255));
+    m_image = SDL_utils::createImage(Screen::kWidth, Screen::kHeight,
+                                     Screen::map(Globals::g_screen->format, Screen::kBody));
     if (m_image != NULL)
     {
         SDL_Rect bar;
         bar.x = 0;
         bar.y = 0;
-        bar.w = kScreenWidth;
+        bar.w = Screen::kWidth;
         bar.h = kTitleBarHeight;
-        SDL_FillRect(m_image, &bar, SDL_MapRGB(m_image->format, 102, 85, 74));
+        SDL_FillRect(m_image, &bar, Screen::map(m_image->format, Screen::kFrame));
     }
 
     // Title: the path, or its end when it does not fit; one too wide for a
@@ -93,7 +92,7 @@ CViewer::CViewer(const std::string& fileName)
             m_font, m_fileName, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
         if (image != NULL)
         {
-            if (image->w < kScreenWidth - 1)
+            if (image->w < Screen::kWidth - 1)
             {
                 CTextCache::draw(image, kTitleX, kTitleY, m_image);
             }

@@ -1,7 +1,5 @@
 #include "ProgressBox_utils.h"
 
-#include <sstream>
-
 #include "CDialog.h"
 #include "Globals.h"
 #include "SDL_utils.h"
@@ -13,7 +11,7 @@ int ProgressBox_utils::height(const int nbRows)
 
 int ProgressBox_utils::top(const int nbRows)
 {
-    return (240 - height(nbRows)) / 2;
+    return (Screen::kHeight - height(nbRows)) / 2;
 }
 
 SDL_Rect ProgressBox_utils::rect(const int x, const int y, const int w, const int h)
@@ -26,18 +24,18 @@ SDL_Rect ProgressBox_utils::rect(const int x, const int y, const int w, const in
     return r;
 }
 
-void ProgressBox_utils::fill(const SDL_Rect& area, const Uint8 r, const Uint8 g, const Uint8 b)
+void ProgressBox_utils::fill(const SDL_Rect& area, const SDL_Color& color)
 {
     SDL_Rect copy = area;
-    SDL_FillRect(Globals::g_screen, &copy, SDL_MapRGB(Globals::g_screen->format, r, g, b));
+    SDL_FillRect(Globals::g_screen, &copy, Screen::map(Globals::g_screen->format, color));
 }
 
 void ProgressBox_utils::drawBox(const int nbRows)
 {
     const int y = top(nbRows);
     const int h = height(nbRows);
-    fill(rect(kX, y, kWidth, h), 102, 85, 74);
-    fill(rect(kX + 2, y + 2 + kLineHeight, kWidth - 4, h - 4 - kLineHeight), 255, 255, 255);
+    fill(rect(kX, y, kWidth, h), Screen::kFrame);
+    fill(rect(kX + 2, y + 2 + kLineHeight, kWidth - 4, h - 4 - kLineHeight), Screen::kBody);
 }
 
 void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row,
@@ -53,21 +51,9 @@ void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row
     SDL_FreeSurface(image);
 }
 
-std::string ProgressBox_utils::grouped(const File_utils::T_SIZE value)
-{
-    std::ostringstream digits;
-    digits << value;
-    std::string text = digits.str();
-    File_utils::formatSize(text);
-    return text;
-}
-
 bool ProgressBox_utils::askStop()
 {
-    CDialog question("Question:", 0, 0);
-    question.addLabel("Stop?");
-    question.addOption("Yes");
-    question.addOption("No");
-    question.init();
-    return question.execute() == 1;
+    static const char* const kOptions[] = {"Yes", "No"};
+    return CDialog::ask("Question:", std::vector<std::string>(1, "Stop?"),
+                        std::vector<std::string>(kOptions, kOptions + 2)) == 1;
 }

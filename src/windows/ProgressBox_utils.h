@@ -6,6 +6,7 @@
 #include <string>
 
 #include "File_utils.h"
+#include "Screen.h"
 
 // Drawing of the boxes of the windows that show long work (operations and
 // checks), in the dialogs' style: 15-pixel rows, the first a title band, in
@@ -13,9 +14,9 @@
 // screen.
 namespace ProgressBox_utils
 {
-const int kLineHeight = 15;
+const int kLineHeight = Screen::kRowHeight;
 const int kWidth = 280;
-const int kX = (320 - kWidth) / 2;
+const int kX = (Screen::kWidth - kWidth) / 2;
 const int kTextX = kX + 10;
 const int kTextWidth = kWidth - 20;
 
@@ -27,7 +28,7 @@ int top(const int nbRows);
 SDL_Rect rect(const int x, const int y, const int w, const int h);
 
 // Fills the area of the screen with the colour.
-void fill(const SDL_Rect& area, const Uint8 r, const Uint8 g, const Uint8 b);
+void fill(const SDL_Rect& area, const SDL_Color& color);
 
 // Draws the frame, the title band and the white body of a box of nbRows rows.
 void drawBox(const int nbRows);
@@ -36,9 +37,6 @@ void drawBox(const int nbRows);
 // cut at the box's inner width.
 void drawLine(TTF_Font* font, const int nbRows, const int row, const std::string& text,
               const SDL_Color& color);
-
-// The value in digits, grouped as the panels write sizes.
-std::string grouped(const File_utils::T_SIZE value);
 
 // Asks "Stop?" with "Yes" and "No"; true for "Yes".
 bool askStop();

@@ -285,7 +285,7 @@ Program::Program(const std::string& workDir) : m_pid(-1), m_status(-1)
 
 Program::~Program()
 {
-    // SDL turns SIGTERM into a quit request, which the program ignores.
+    // Ended at once, whatever it is doing.
     if (running())
     {
         kill(m_pid, SIGKILL);

@@ -1,8 +1,11 @@
 // Long operations on the simulated device: a copy slowed by a stand-in cp
-// shows its progress and stops on B and "Yes"; a copy that runs out of space
-// on the card says "Error:" and leaves no cut copy.
+// shows its progress and stops on B and "Yes", or on a signal to end, after
+// which the program ends with status 0; a copy that runs out of space on the
+// card says "Error:" and leaves no cut copy.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -86,17 +89,39 @@ void copyFilmIntoDest()
     }));
     tap("Control_L");
 }
+
+// Empties the card, puts dest/ and a film of 256 KiB of random bytes on it,
+// and returns a fresh folder for the stand-in commands.
+std::string prepareFilm()
+{
+    resetCard();
+    shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
+    char pattern[] = "/tmp/e2e-slow-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+// The film on the card, and a stand-in cp, first on the program's PATH for
+// the life of the object, that writes its copy in four pieces and waits for
+// the test after each.
+struct SlowFilm
+{
+    SlowFilm()
+        : tools(prepareFilm()), film(read("/boot/local/film")),
+          slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4)
+    {
+    }
+    ~SlowFilm() { shell("rm -rf " + tools); }
+    const std::string tools;
+    const std::string film;
+    SlowCommand slow;
+};
 } // namespace
 
 TEST(LongOperations, ASlowCopyShowsItsProgressAndStopsOnBAndYes)
 {
-    resetCard();
-    shell("mkdir -p /boot/local/dest && head -c 262144 /dev/urandom > /boot/local/film");
-    const std::string film = read("/boot/local/film");
-    char pattern[] = "/tmp/e2e-slow-XXXXXX";
-    const std::string tools = mkdtemp(pattern);
-    // First on the program's PATH until the end of the test.
-    SlowCommand slow(tools, "cp", SlowCommand::T_MODE_CHUNKS, 4);
+    SlowFilm card;
+    SlowCommand& slow = card.slow;
+    const std::string& film = card.film;
 
     Program program;
     copyFilmIntoDest();
@@ -131,7 +156,6 @@ TEST(LongOperations, ASlowCopyShowsItsProgressAndStopsOnBAndYes)
     EXPECT_FALSE(exists("/boot/local/dest/film"));
     EXPECT_TRUE(film == read("/boot/local/film"));
     EXPECT_TRUE(program.running());
-    shell("rm -rf " + tools);
 }
 
 TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
@@ -175,4 +199,21 @@ TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
         return !shot.showsText(box.x + 10, box.y + 3, "Error:", kTextTitle);
     }));
     shell("rm -f /boot/filler");
+}
+
+TEST(LongOperations, ASignalToEndStopsASlowCopyLeavesNoCutCopyAndEndsWithStatusZero)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        SlowFilm card;
+        Program program;
+        copyFilmIntoDest();
+        // A quarter is written and the stand-in waits: the copy is cut.
+        ASSERT_TRUE(card.slow.waitReady());
+        ASSERT_EQ(0, kill(program.pid(), signal));
+        EXPECT_EQ(0, program.waitExit());
+        EXPECT_FALSE(exists("/boot/local/dest/film"));
+        EXPECT_TRUE(card.film == read("/boot/local/film"));
+    }
 }

@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 
 using TestSupport::makeDir;
+using TestSupport::outputOf;
 using TestSupport::readFile;
 using TestSupport::TempDir;
 using TestSupport::writeFile;
@@ -26,20 +27,6 @@ typedef std::vector<std::string> T_TEXTS;
 
 // Chooses the single "OK" of a message box.
 const ScriptedScreen::T_ANSWER kOk = {SDLK_LCTRL};
-
-// Everything a command writes to its standard output.
-std::string outputOf(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
 
 // A stream holding the text, as popen's would.
 FILE* streamOf(const std::string& text)
@@ -180,16 +167,16 @@ TEST_F(Disk, DiskUsedOfAMissingPathShowsDusTotalThenItsError)
     EXPECT_TRUE(showsMessage(screen, "Error:", {"1 of 1 items failed", duLine}, 1, 2));
 }
 
-TEST_F(Disk, DiskInfoWithoutTheMemoryCardSaysSoAndShowsNothing)
+TEST_F(Disk, DiskInfoWithoutTheMemoryCardSaysSoOnStandardErrorAndInAnErrorBox)
 {
     if (outputOf("df -h").find("/dev/mmcblk0p1") != std::string::npos)
         GTEST_SKIP() << "this machine has /dev/mmcblk0p1";
-    ScriptedScreen screen;
+    ScriptedScreen screen({kOk});
     testing::internal::CaptureStderr();
-    File_utils::diskInfo();
+    Operation_utils::diskInfo();
     EXPECT_EQ("File_utils::diskInfo: Unable to find /dev/mmcblk0p1\n",
               testing::internal::GetCapturedStderr());
-    EXPECT_EQ(0u, screen.getNbDialogs());
+    EXPECT_TRUE(showsMessage(screen, "Error:", {"No memory card was found."}));
 }
 
 TEST_F(Disk, DiskInfoShowsTheFirstLineOfTheMemoryCard)
@@ -206,7 +193,7 @@ TEST_F(Disk, DiskInfoShowsTheFirstLineOfTheMemoryCard)
                 mount("/dev/mmcblk0p12", (m_root / "card2").c_str(), "tmpfs", 0, "size=2m") != 0)
                 return ChildProcess::kUnsupported;
             ScriptedScreen screen({kOk});
-            File_utils::diskInfo();
+            Operation_utils::diskInfo();
             return showsMessage(screen, "Disk information:",
                                 {"Size: 1.0M", "Used: 0 (0%)", "Available: 1.0M"})
                        ? 0
@@ -237,7 +224,7 @@ TEST_F(Disk, WhenTheShellCannotBeStartedDiskUsedSaysSoAndDiskInfoShowsNothing)
             }
             ScriptedScreen screen({kOk});
             Operation_utils::diskUsed({m_root.path()});
-            File_utils::diskInfo();
+            Operation_utils::diskInfo();
             // Only the failure of the measure is shown, no total.
             return showsMessage(screen, "Error:",
                                 {"1 of 1 items failed", "CCommandJob: cannot start /bin/sh"})

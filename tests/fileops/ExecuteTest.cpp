@@ -9,6 +9,7 @@
 #include "CResourceManager.h"
 #include "ChildProcess.h"
 #include "File_utils.h"
+#include "SDL_utils.h"
 #include "TestSupport.h"
 
 using TestSupport::exists;
@@ -51,7 +52,7 @@ protected:
             [&] {
                 char noMouse[] = "SDL_NOMOUSE=1";
                 putenv(noMouse);
-                File_utils::executeFile(path);
+                File_utils::executeFile(path, SDL_utils::hastalavista);
                 return kReturned;
             },
             m_root / "stderr.txt");
@@ -94,7 +95,7 @@ TEST_F(Execute, AFileDirectlyUnderTheRootRunsFromTheRoot)
         [&] {
             if (!ChildProcess::enterRoot(m_root.path()) || chdir("/elsewhere") != 0)
                 return ChildProcess::kUnsupported;
-            File_utils::executeFile("/at root.sh");
+            File_utils::executeFile("/at root.sh", SDL_utils::hastalavista);
             return kReturned;
         },
         m_root / "stderr.txt");

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -46,6 +47,19 @@ void writeFile(const std::string& path, const std::string& content)
     out << content;
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::string outputOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == NULL)
+        return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe) != NULL)
+        output += buffer;
+    pclose(pipe);
+    return output;
 }
 
 std::string readFile(const std::string& path)

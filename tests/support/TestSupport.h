@@ -32,6 +32,8 @@ private:
 void writeFile(const std::string& path, const std::string& content = "");
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// Everything a shell command writes to its standard output.
+std::string outputOf(const std::string& command);
 void makeDir(const std::string& path);
 bool exists(const std::string& path);
 // Names in a folder, sorted, without "." and "..".

@@ -17,6 +17,7 @@
 #include "CResourceManager.h"
 #include "File_utils.h"
 #include "Globals.h"
+#include "SDL_utils.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         if (unlink(self) != 0)
             return kSetupFailed;
     }
-    File_utils::executeFile(argv[1]);
+    File_utils::executeFile(argv[1], SDL_utils::hastalavista);
     // SDL is down by now; end at once, without exit-time handlers.
     fflush(stderr);
     _exit(kReturned);

@@ -1,0 +1,3 @@
+#include "COperationUser.h"
+
+COperationUser::~COperationUser() {}
