@@ -1,5 +1,6 @@
 #include "CFontSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -133,6 +134,8 @@ const CFontSet::T_BITMAP* CFontSet::bitmap(const std::size_t font, const Uint32 
     result.rows = static_cast<int>(source.rows);
     result.advance = static_cast<int>((glyph->metrics.horiAdvance + 63) >> 6);
     result.pixels = m_pixels.size();
+    result.inkFrom = result.width;
+    result.inkTo = 0;
     m_pixels.resize(result.pixels + static_cast<std::size_t>(result.width) * result.rows);
     for (int row = 0; row < result.rows; ++row)
     {
@@ -144,8 +147,15 @@ const CFontSet::T_BITMAP* CFontSet::bitmap(const std::size_t font, const Uint32 
                 to[col] = (bits[col >> 3] >> (7 - (col & 7))) & 1;
             else
                 to[col] = bits[col] >= 128 ? 1 : 0;
+            if (to[col] != 0)
+            {
+                result.inkFrom = std::min(result.inkFrom, col);
+                result.inkTo = std::max(result.inkTo, col + 1);
+            }
         }
     }
+    if (result.inkFrom >= result.inkTo)
+        result.inkFrom = result.inkTo = 0;
     m_index.emplace(key, m_bitmaps.size());
     m_bitmaps.push_back(result);
     return &m_bitmaps.back();

@@ -36,7 +36,8 @@ public:
 
     // A rendered glyph: its pixels (0 or 1, rows of width bytes) have their
     // top-left corner left columns right of the pen and top rows above the
-    // baseline; the pen then moves advance columns on.
+    // baseline; the pen then moves advance columns on. Its columns from
+    // inkFrom to inkTo - 1 have pixels set (none when they are equal).
     struct T_BITMAP
     {
         int left;
@@ -44,6 +45,8 @@ public:
         int width;
         int rows;
         int advance;
+        int inkFrom;
+        int inkTo;
         std::size_t pixels;
     };
 

@@ -1057,7 +1057,7 @@ bool CTextCache::layoutFull(TTF_Font* font, const std::string& text, const T_SHO
     {
         const std::size_t c = std::min(placed.cluster, count - 1);
         const CFontSet::T_BITMAP* bitmap = m_fontSet->bitmap(placed.font, placed.index);
-        if (bitmap != NULL && bitmap->width > 0 && bitmap->rows > 0)
+        if (bitmap != NULL && bitmap->inkFrom < bitmap->inkTo)
         {
             const int x = shift + placed.x + bitmap->left;
             if (!inked[c])
@@ -1066,8 +1066,8 @@ bool CTextCache::layoutFull(TTF_Font* font, const std::string& text, const T_SHO
                 to[c] = 0;
             }
             inked[c] = true;
-            from[c] = std::min(from[c], x);
-            to[c] = std::max(to[c], x + bitmap->width);
+            from[c] = std::min(from[c], x + bitmap->inkFrom);
+            to[c] = std::max(to[c], x + bitmap->inkTo);
         }
         else if (!inked[c])
         {
