@@ -54,5 +54,7 @@ run "warm redraw, 66-character names" 500000 warm long
 run "first frame, short names" "half" first short
 run "first frame, \"entry number\" names" "half" first entry
 run "first frame, 66-character names" "half" first long
+run "warm redraw, Chinese names" "-" warm chinese
+run "first frame, Chinese names" "-" first chinese
 run "Down key at 100,000 entries" 350000 down
 run "page down at 100,000 entries" 700000 page
