@@ -42,7 +42,8 @@ run() {
     now=$(count "$root" "$build/bench/redraw_bench" "$@")
     base="-"
     ratio="-"
-    if [ -n "$baseline" ]; then
+    # A revision without the fallback fonts has no Chinese names to compare.
+    if [ -n "$baseline" ] && [ "$label" = "${label%Chinese names}" ]; then
         base=$(count "$base_src" "$build-baseline/bench/redraw_bench" "$@")
         ratio=$(awk -v a="$now" -v b="$base" 'BEGIN { printf "%.2f", a / b }')
     fi
