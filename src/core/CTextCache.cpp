@@ -145,13 +145,18 @@ const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& te
         return &m_uncached;
     }
 
-    // The key: the font, the colour, the part shown, then the text.
-    const Uint8 header[] = {color.r, color.g, color.b, static_cast<Uint8>(show)};
-    m_key.assign(reinterpret_cast<const char*>(&font), sizeof(font));
-    m_key.append(reinterpret_cast<const char*>(header), sizeof(header));
-    m_key.append(reinterpret_cast<const char*>(&shownRoom), sizeof(shownRoom));
-    if (show == T_SHOW_WINDOW)
-        m_key.append(reinterpret_cast<const char*>(&shownFirst), sizeof(shownFirst));
+    // The key: the font, the colour, the part shown (and where a window
+    // starts), then the text; its header is built in one piece.
+    char header[sizeof(font) + 4 + 2 * sizeof(int)];
+    memcpy(header, &font, sizeof(font));
+    header[sizeof(font)] = static_cast<char>(color.r);
+    header[sizeof(font) + 1] = static_cast<char>(color.g);
+    header[sizeof(font) + 2] = static_cast<char>(color.b);
+    header[sizeof(font) + 3] = static_cast<char>(show);
+    memcpy(header + sizeof(font) + 4, &shownRoom, sizeof(int));
+    memcpy(header + sizeof(font) + 4 + sizeof(int), &shownFirst, sizeof(int));
+    const std::size_t headerSize = sizeof(font) + 4 + (show == T_SHOW_WINDOW ? 2 : 1) * sizeof(int);
+    m_key.assign(header, headerSize);
     m_key.append(text);
 
     const std::unordered_map<std::string_view, T_ENTRIES::iterator>::iterator found =
@@ -356,7 +361,7 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         Uint16 code = 0;
         bool last = false;
         const std::size_t size = SDL_utils::decodeChar(data + pos, length - pos, code, last);
-        if (fallbacks && size == 4 && pos + 4 <= length &&
+        if (size == 4 && fallbacks && pos + 4 <= length &&
             needsFallback(data + pos, size, code, true))
         {
             m_needsFallback = true;
@@ -374,7 +379,7 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
             const T_GLYPH* next = glyph(font, swapped ? SDL_Swap16(code) : code);
             if (next == NULL)
                 return false;
-            if (fallbacks && next->fallback && !swapped)
+            if (next->fallback && fallbacks && !swapped)
             {
                 m_needsFallback = true;
                 return false;
