@@ -244,7 +244,10 @@ const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
         return NULL;
     }
     glyph.index = TTF_GlyphIsProvided(font, code);
-    glyph.fallback = needsFallback(NULL, 0, code, glyph.index != 0);
+    // Characters below Hebrew that the font has, most of any text, are its
+    // own without asking.
+    glyph.fallback =
+        (glyph.index == 0 || code >= 0x0590) && needsFallback(NULL, 0, code, glyph.index != 0);
     glyph.yoffset = TTF_FontAscent(font) - maxy;
     glyph.width = 0;
     glyph.rows = 0;
