@@ -517,10 +517,12 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
 
 namespace
 {
-// Characters of a piece of a row laid out with the fallback fonts, and the
-// most a piece may take when no place to cut it comes sooner.
+// Characters of a piece of a row laid out with the fallback fonts, the
+// number after which it is cut before any character but a mark or a joiner,
+// and after which it is cut in any case (a line of nothing but marks).
 const std::size_t kPieceChars = 128;
 const std::size_t kMaxPieceChars = 512;
+const std::size_t kLastPieceChars = 2048;
 // Pieces looked at before the right edge of the view is reached.
 const std::size_t kMaxPieces = 1024;
 
@@ -573,7 +575,8 @@ std::size_t pieceEnd(const char* text, const std::size_t length, std::size_t pos
     {
         std::size_t size = 0;
         const Uint32 code = peekChar(text + pos, length - pos, size);
-        if (n >= kPieceChars && cutsCleanly(previous, code, n >= kMaxPieceChars))
+        if (n >= kLastPieceChars ||
+            (n >= kPieceChars && cutsCleanly(previous, code, n >= kMaxPieceChars)))
             return pos;
         previous = code;
         pos += size;
