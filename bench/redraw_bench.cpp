@@ -62,6 +62,17 @@ std::string makeDirectory(const int count, const char* kind)
                      dir.c_str(), i);
         else if (strcmp(kind, "entry") == 0)
             snprintf(name, sizeof(name), "%s/entry number %02d.txt", dir.c_str(), i);
+        else if (strcmp(kind, "chinese") == 0)
+        {
+            // Two of a few hundred common letters, different in every name.
+            static const char* const letters[] = {
+                "\xE5\xB0\x8F", "\xE8\xAF\xB4", "\xE6\xB8\xB8", "\xE6\x88\x8F", "\xE9\x9F\xB3",
+                "\xE4\xB9\x90", "\xE5\x9B\xBE", "\xE7\x89\x87", "\xE4\xB9\xA6", "\xE7\x94\xB5",
+                "\xE5\xBD\xB1", "\xE6\xAD\x8C", "\xE6\x9B\xB2", "\xE5\xAD\x98", "\xE6\xA1\xA3",
+                "\xE8\xAE\xBE", "\xE7\xBD\xAE", "\xE6\x96\x87", "\xE4\xBB\xB6", "\xE5\xA4\xB9"};
+            snprintf(name, sizeof(name), "%s/%s%s%02d.txt", dir.c_str(), letters[i % 20],
+                     letters[(i * 7 + 3) % 20], i);
+        }
         else
             snprintf(name, sizeof(name), "%s/file%07d.txt", dir.c_str(), i);
         close(open(name, O_CREAT | O_WRONLY, 0644));

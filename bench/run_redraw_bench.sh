@@ -42,7 +42,8 @@ run() {
     now=$(count "$root" "$build/bench/redraw_bench" "$@")
     base="-"
     ratio="-"
-    if [ -n "$baseline" ]; then
+    # A revision without the fallback fonts has no Chinese names to compare.
+    if [ -n "$baseline" ] && [ "$label" = "${label%Chinese names}" ]; then
         base=$(count "$base_src" "$build-baseline/bench/redraw_bench" "$@")
         ratio=$(awk -v a="$now" -v b="$base" 'BEGIN { printf "%.2f", a / b }')
     fi
@@ -54,5 +55,7 @@ run "warm redraw, 66-character names" 500000 warm long
 run "first frame, short names" "half" first short
 run "first frame, \"entry number\" names" "half" first entry
 run "first frame, 66-character names" "half" first long
+run "warm redraw, Chinese names" "-" warm chinese
+run "first frame, Chinese names" "-" first chinese
 run "Down key at 100,000 entries" 350000 down
 run "page down at 100,000 entries" 700000 page

@@ -3,7 +3,7 @@
 # statically and stripped) and writes the archive a device owner copies to
 # the memory card:
 #   commander/commander    the program
-#   commander/res/         its images, its font and the font's licence
+#   commander/res/         its images, its fonts and their licences
 #   commander/README.txt   how to copy and start it, and the buttons
 #
 #   tools/make_device_package.sh [ARCHIVE]
@@ -22,7 +22,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(realpath -m "${COMMANDER_MIPSEL_BUILD:-$ROOT/build-mipsel}")"
 ARCHIVE="$(realpath -m "${1:-$BUILD/commander-mipsel.tar.gz}")"
-RESOURCES=(background.png file.png folder.png up.png wy_scorpio.ttf wy_scorpio.LICENSE)
+RESOURCES=(background.png file.png folder.png up.png wy_scorpio.ttf wy_scorpio.LICENSE
+    DroidSansFallback.ttf DroidSansFallback.LICENSE
+    NotoSansThai-Regular.ttf NotoSansThai-Regular.LICENSE
+    NotoSansDevanagari-Regular.ttf NotoSansDevanagari-Regular.LICENSE
+    Symbola_hint.ttf Symbola_hint.LICENSE)
 
 log() { echo "make_device_package: $*" >&2; }
 

@@ -3,8 +3,10 @@
 # (32-bit little-endian MIPS) and to run the result under qemu-user:
 #   - the host tools: the mipsel cross compiler, qemu-user-static, mmdebstrap;
 #   - a mipsel Debian sysroot with the C/C++ runtime, SDL 1.2, SDL_image,
-#     SDL_ttf, FreeType and GoogleTest headers and libraries, shared and
-#     static (Debian's -dev packages ship both).
+#     SDL_ttf, FreeType, FriBidi and GoogleTest headers and libraries, shared
+#     and static (Debian's -dev packages ship both). HarfBuzz is not in it:
+#     Debian ships it as a shared library only, and the device's program is
+#     static, so it shapes Arabic with FriBidi instead.
 #
 # The sysroot lives outside the source tree, in
 #   ${COMMANDER_MIPSEL_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/commander/mipsel-sysroot-<format>}
@@ -22,11 +24,11 @@
 set -euo pipefail
 
 SUITE=bookworm
-PACKAGES=libc6-dev,libstdc++-12-dev,libsdl1.2-dev,libsdl-image1.2-dev,libsdl-ttf2.0-dev,libfreetype-dev,libgtest-dev
+PACKAGES=libc6-dev,libstdc++-12-dev,libsdl1.2-dev,libsdl-image1.2-dev,libsdl-ttf2.0-dev,libfreetype-dev,libfribidi-dev,libgtest-dev
 HOST_PACKAGES=(g++-mipsel-linux-gnu qemu-user-static mmdebstrap pkg-config cmake)
 # Bump the format number when the way the sysroot is prepared changes, so
 # that old sysroots are rebuilt.
-FORMAT=3
+FORMAT=4
 STAMP_NAME=.commander-sysroot-complete
 STAMP_CONTENT="format=${FORMAT} suite=${SUITE} packages=${PACKAGES}"
 

@@ -6,7 +6,8 @@
 #                           valgrind)
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev)
+packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
+    libfreetype-dev libfribidi-dev libharfbuzz-dev)
 if [ "${1:-}" = "--test" ]; then
     packages+=(libgtest-dev googletest xvfb xdotool imagemagick util-linux procps coreutils valgrind)
 fi

@@ -97,6 +97,14 @@ expected="commander/
 commander/README.txt
 commander/commander
 commander/res/
+commander/res/DroidSansFallback.LICENSE
+commander/res/DroidSansFallback.ttf
+commander/res/NotoSansDevanagari-Regular.LICENSE
+commander/res/NotoSansDevanagari-Regular.ttf
+commander/res/NotoSansThai-Regular.LICENSE
+commander/res/NotoSansThai-Regular.ttf
+commander/res/Symbola_hint.LICENSE
+commander/res/Symbola_hint.ttf
 commander/res/background.png
 commander/res/file.png
 commander/res/folder.png

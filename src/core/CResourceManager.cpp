@@ -11,7 +11,36 @@ CResourceManager* CResourceManager::instance()
     return &manager;
 }
 
-CResourceManager::CResourceManager() : m_font(NULL)
+namespace
+{
+const char* const kFontPath = "res/wy_scorpio.ttf";
+const int kFontSize = 10;
+
+std::vector<CFontSet::T_FONT> allFonts()
+{
+    std::vector<CFontSet::T_FONT> fonts(1, CFontSet::T_FONT{kFontPath, kFontSize});
+    const std::vector<CFontSet::T_FONT>& fallbacks = CResourceManager::fallbackFonts();
+    fonts.insert(fonts.end(), fallbacks.begin(), fallbacks.end());
+    return fonts;
+}
+} // namespace
+
+const std::vector<CFontSet::T_FONT>& CResourceManager::fallbackFonts()
+{
+    // Each size puts the font's glyphs on the main font's baseline within
+    // its 13 rows.
+    static const std::vector<CFontSet::T_FONT> fonts = {
+        // Chinese, Japanese and Korean.
+        {"res/DroidSansFallback.ttf", 12},
+        {"res/NotoSansThai-Regular.ttf", 9},
+        {"res/NotoSansDevanagari-Regular.ttf", 10},
+        // Symbols and emoji, in black and white.
+        {"res/Symbola_hint.ttf", 10},
+    };
+    return fonts;
+}
+
+CResourceManager::CResourceManager() : m_font(NULL), m_fontSet(allFonts())
 {
     m_surfaces[T_SURFACE_BACKGROUND] = SDL_utils::loadImage("res/background.png");
     m_surfaces[T_SURFACE_FILE] = SDL_utils::loadImage("res/file.png");
@@ -22,7 +51,10 @@ CResourceManager::CResourceManager() : m_font(NULL)
         Screen::kPanelBarWidth, Screen::kRowHeight, Screen::map(format, Screen::kBarFocus));
     m_surfaces[T_SURFACE_CURSOR_NOFOCUS] = SDL_utils::createImage(
         Screen::kPanelBarWidth, Screen::kRowHeight, Screen::map(format, Screen::kBarNoFocus));
-    m_font = SDL_utils::loadFont("res/wy_scorpio.ttf", 10);
+    m_font = SDL_utils::loadFont(kFontPath, kFontSize);
+    // The fallback fonts open when a text first needs one.
+    if (m_font != NULL)
+        CTextCache::instance()->setFontSet(m_font, &m_fontSet);
 
     // SDL encodes the runs of an image with a colour key when it is first
     // blitted to a surface, the background's costing more than a whole
@@ -56,10 +88,16 @@ TTF_Font* CResourceManager::getFont() const
     return m_font;
 }
 
+CFontSet* CResourceManager::getFontSet()
+{
+    return &m_fontSet;
+}
+
 void CResourceManager::sdlCleanup()
 {
-    // Kept texts are rendered with the font and go before it.
-    CTextCache::instance()->clear();
+    // Kept texts are rendered with the fonts and go before them.
+    CTextCache::instance()->setFontSet(NULL, NULL);
+    m_fontSet.close();
     for (int i = 0; i < T_SURFACE_NB; ++i)
     {
         if (m_surfaces[i] != NULL)

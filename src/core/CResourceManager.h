@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <vector>
 
-// Owns the images and the font for the whole run. Created on first use,
+#include "CFontSet.h"
+
+// Owns the images and the fonts for the whole run. Created on first use,
 // which must come after the video mode and the font engine are up; releases
 // everything only in sdlCleanup, before SDL shuts down.
 class CResourceManager
@@ -26,8 +29,14 @@ public:
     // Borrowed pointers: the caller never frees them.
     SDL_Surface* getSurface(const T_SURFACE surface) const;
     TTF_Font* getFont() const;
+    // The main font's fallback fonts, the main font first.
+    CFontSet* getFontSet();
 
-    // Frees the surfaces and closes the font; a second call does nothing.
+    // The fonts for the characters the main font lacks, in the order they
+    // are looked in, with their sizes.
+    static const std::vector<CFontSet::T_FONT>& fallbackFonts();
+
+    // Frees the surfaces and closes the fonts; a second call does nothing.
     void sdlCleanup();
 
 private:
@@ -37,6 +46,7 @@ private:
 
     SDL_Surface* m_surfaces[T_SURFACE_NB];
     TTF_Font* m_font;
+    CFontSet m_fontSet;
 };
 
 #endif

@@ -4,7 +4,13 @@
 #include <cstring>
 #include <utility>
 
+#include "CFontSet.h"
 #include "SDL_utils.h"
+
+#include <fribidi.h>
+#ifdef COMMANDER_HARFBUZZ
+#include <hb.h>
+#endif
 
 namespace
 {
@@ -87,7 +93,9 @@ CTextCache* CTextCache::instance()
     return &cache;
 }
 
-CTextCache::CTextCache() : m_enabled(true), m_nbBytes(0), m_glyphFont(NULL), m_nbKernings(0)
+CTextCache::CTextCache()
+    : m_enabled(true), m_nbBytes(0), m_glyphFont(NULL), m_nbKernings(0), m_needsFallback(false),
+      m_setFont(NULL), m_fontSet(NULL)
 {
     memset(m_lowGlyphs, 0, sizeof(m_lowGlyphs));
     m_uncached.w = 0;
@@ -112,13 +120,21 @@ void CTextCache::freeUncached()
 
 const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& text,
                                            const SDL_Color& color, const T_SHOW show,
-                                           const int room)
+                                           const int room, const int first)
 {
     freeUncached();
     if (font == NULL || text.empty())
         return NULL;
+    const int shownRoom = show != T_SHOW_ALL ? room : 0;
+    const int shownFirst = show == T_SHOW_WINDOW ? first : 0;
     if (!m_enabled)
     {
+        // A text that needs the fallback fonts is laid out anew each time;
+        // SDL_ttf renders the others.
+        m_uncached.color = color;
+        const bool done = render(font, text, show, shownRoom, shownFirst, m_uncached);
+        if (m_needsFallback)
+            return done ? &m_uncached : NULL;
         m_uncached.surface =
             SDL_utils::renderText(font, show == T_SHOW_END ? fittingEnd(font, text) : text, color);
         if (m_uncached.surface == NULL)
@@ -129,12 +145,18 @@ const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& te
         return &m_uncached;
     }
 
-    // The key: the font, the colour, the part shown, then the text.
-    const int shownRoom = show == T_SHOW_START ? room : 0;
-    const Uint8 header[] = {color.r, color.g, color.b, static_cast<Uint8>(show)};
-    m_key.assign(reinterpret_cast<const char*>(&font), sizeof(font));
-    m_key.append(reinterpret_cast<const char*>(header), sizeof(header));
-    m_key.append(reinterpret_cast<const char*>(&shownRoom), sizeof(shownRoom));
+    // The key: the font, the colour, the part shown (and where a window
+    // starts), then the text; its header is built in one piece.
+    char header[sizeof(font) + 4 + 2 * sizeof(int)];
+    memcpy(header, &font, sizeof(font));
+    header[sizeof(font)] = static_cast<char>(color.r);
+    header[sizeof(font) + 1] = static_cast<char>(color.g);
+    header[sizeof(font) + 2] = static_cast<char>(color.b);
+    header[sizeof(font) + 3] = static_cast<char>(show);
+    memcpy(header + sizeof(font) + 4, &shownRoom, sizeof(int));
+    memcpy(header + sizeof(font) + 4 + sizeof(int), &shownFirst, sizeof(int));
+    const std::size_t headerSize = sizeof(font) + 4 + (show == T_SHOW_WINDOW ? 2 : 1) * sizeof(int);
+    m_key.assign(header, headerSize);
     m_key.append(text);
 
     const std::unordered_map<std::string_view, T_ENTRIES::iterator>::iterator found =
@@ -149,7 +171,7 @@ const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& te
     T_ENTRY entry;
     entry.image.surface = NULL;
     entry.image.color = color;
-    if (!render(font, text, show, shownRoom, entry.image))
+    if (!render(font, text, show, shownRoom, shownFirst, entry.image))
         return NULL;
     entry.key = m_key;
     entry.bytes = sizeof(T_ENTRY) + 2 * m_key.size() + entry.image.rows.size() * sizeof(Uint32) +
@@ -162,11 +184,20 @@ const CTextCache::T_IMAGE* CTextCache::get(TTF_Font* font, const std::string& te
 }
 
 bool CTextCache::render(TTF_Font* font, const std::string& text, const T_SHOW show, const int room,
-                        T_IMAGE& image)
+                        const int first, T_IMAGE& image)
 {
+    m_needsFallback = false;
+    const bool done = layout(font, text, show == T_SHOW_START ? room : 0, image);
+    if (m_needsFallback)
+    {
+        // Too long a text is cut first, as the main font's layout cuts it.
+        if (show == T_SHOW_END && text.size() > kMaxEndBytes)
+            return layoutFull(font, lastBytes(text, kMaxEndBytes), show, room, first, image);
+        return layoutFull(font, text, show, room, first, image);
+    }
     if (show == T_SHOW_START)
-        return layout(font, text, room, image);
-    if (layout(font, text, 0, image) || show != T_SHOW_END || image.w <= 0)
+        return done;
+    if (done || show != T_SHOW_END || image.w <= 0)
         return image.w > 0 && image.w <= SDL_utils::kMaxSurfaceWidth;
     // Too wide for a surface: the end is kept.
     for (std::size_t keep = kMaxEndBytes; keep > 0; keep /= 2)
@@ -213,6 +244,10 @@ const CTextCache::T_GLYPH* CTextCache::glyph(TTF_Font* font, const Uint16 code)
         return NULL;
     }
     glyph.index = TTF_GlyphIsProvided(font, code);
+    // Characters below Hebrew that the font has, most of any text, are its
+    // own without asking.
+    glyph.fallback =
+        (glyph.index == 0 || code >= 0x0590) && needsFallback(NULL, 0, code, glyph.index != 0);
     glyph.yoffset = TTF_FontAscent(font) - maxy;
     glyph.width = 0;
     glyph.rows = 0;
@@ -315,6 +350,7 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
     }
 
     const bool kerning = TTF_GetFontKerning(font) != 0;
+    const bool fallbacks = font == m_setFont && m_fontSet != NULL;
     const int limit = room + kStartMargin;
     const char* data = text.data();
     const std::size_t length = text.size();
@@ -327,7 +363,14 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
     {
         Uint16 code = 0;
         bool last = false;
-        pos += SDL_utils::decodeChar(data + pos, length - pos, code, last);
+        const std::size_t size = SDL_utils::decodeChar(data + pos, length - pos, code, last);
+        if (size == 4 && fallbacks && pos + 4 <= length &&
+            needsFallback(data + pos, size, code, true))
+        {
+            m_needsFallback = true;
+            return false;
+        }
+        pos += size;
         if (code == 0)
             break;
         if (code == kBomNative || code == kBomSwapped)
@@ -339,6 +382,11 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
             const T_GLYPH* next = glyph(font, swapped ? SDL_Swap16(code) : code);
             if (next == NULL)
                 return false;
+            if (next->fallback && fallbacks && !swapped)
+            {
+                m_needsFallback = true;
+                return false;
+            }
             int kern = 0;
             if (kerning && previous != 0 && next->index != 0)
                 kern = kerningOf(font, previous, next->index);
@@ -369,6 +417,8 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
     }
     image.w = right - left;
     image.h = TTF_FontHeight(font);
+    image.origin = shift;
+    image.advance = pen;
     if (image.w <= 0 || image.w > SDL_utils::kMaxSurfaceWidth || image.h <= 0)
         return false;
 
@@ -411,10 +461,17 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         x += g.advance;
     }
 
+    buildRuns(image, pitch, top, bottom, m_line.size());
+    return true;
+}
+
+void CTextCache::buildRuns(T_IMAGE& image, const int pitch, const int top, const int bottom,
+                           const std::size_t nbGlyphs)
+{
     // Runs. Most of a text is background: rows no glyph reaches are not
     // looked at, and whole words of the others are skipped at once.
     image.rows.reserve(image.h + 1);
-    image.runs.reserve(static_cast<std::size_t>(image.h) * m_line.size());
+    image.runs.reserve(static_cast<std::size_t>(image.h) * nbGlyphs);
     for (int y = 0; y < image.h; ++y)
     {
         image.rows.push_back(static_cast<Uint32>(image.runs.size()));
@@ -444,7 +501,6 @@ bool CTextCache::layout(TTF_Font* font, const std::string& text, const int room,
         }
     }
     image.rows.push_back(static_cast<Uint32>(image.runs.size()));
-    return true;
 }
 
 void CTextCache::draw(const T_IMAGE* image, const Sint16 x, const Sint16 y,
@@ -611,4 +667,468 @@ std::size_t CTextCache::getNbTexts() const
 std::size_t CTextCache::getNbBytes() const
 {
     return m_nbBytes;
+}
+
+namespace
+{
+// Longest text laid out with the fallback fonts, in characters; the rest of
+// a longer one is not drawn.
+const std::size_t kMaxFullChars = 1024;
+
+inline bool isContinuation(const unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes UTF-8 up to a zero byte, each byte of a malformed sequence read as
+// U+FFFD, at most kMaxFullChars characters.
+void decodeText(const std::string& text, std::vector<Uint32>& codes)
+{
+    codes.clear();
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t length = text.size();
+    std::size_t pos = 0;
+    while (pos < length && data[pos] != 0 && codes.size() < kMaxFullChars)
+    {
+        const unsigned char lead = data[pos];
+        std::size_t size = 0;
+        Uint32 code = 0;
+        Uint32 lowest = 0;
+        if (lead < 0x80)
+        {
+            size = 1;
+            code = lead;
+        }
+        else if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            size = 2;
+            code = lead & 0x1F;
+            lowest = 0x80;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            size = 3;
+            code = lead & 0x0F;
+            lowest = 0x800;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            size = 4;
+            code = lead & 0x07;
+            lowest = 0x10000;
+        }
+        bool valid = size > 0 && pos + size <= length;
+        for (std::size_t i = 1; valid && i < size; ++i)
+        {
+            valid = isContinuation(data[pos + i]);
+            code = (code << 6) | (data[pos + i] & 0x3F);
+        }
+        if (valid && (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+            valid = false;
+        if (!valid)
+        {
+            codes.push_back(0xFFFD);
+            ++pos;
+            continue;
+        }
+        codes.push_back(code);
+        pos += size;
+    }
+}
+
+// Characters that draw nothing and stay in the run of the one before them:
+// the soft hyphen, joiners and other format controls, variation selectors
+// and the byte-order mark.
+bool isIgnorable(const Uint32 code)
+{
+    return code == 0x00AD || code == 0x034F || (code >= 0x180B && code <= 0x180E) ||
+           (code >= 0x200B && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2060 && code <= 0x206F) || (code >= 0xFE00 && code <= 0xFE0F) ||
+           code == 0xFEFF || (code >= 0xE0000 && code <= 0xE0FFF);
+}
+
+// A run of characters shaped together: one font, one level, one script.
+struct T_ITEM
+{
+    std::size_t start;
+    std::size_t end;
+    Uint8 level;
+    std::size_t font;
+#ifdef COMMANDER_HARFBUZZ
+    hb_script_t script;
+#endif
+};
+
+// Pixels of a 26.6 position, rounded.
+inline int pixelsOf(const int fixed)
+{
+    return (fixed + 32) >> 6;
+}
+} // namespace
+
+bool CTextCache::needsFallback(const char* at, const std::size_t size, const Uint16 code,
+                               const bool provided)
+{
+    if (size == 4)
+    {
+        // A whole 4-byte sequence: a character past U+FFFF.
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(at);
+        return at != NULL && bytes[0] >= 0xF0 && bytes[0] <= 0xF4 && isContinuation(bytes[1]) &&
+               isContinuation(bytes[2]) && isContinuation(bytes[3]);
+    }
+    // Control characters draw as the main font draws them.
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+        return false;
+    if (!provided)
+        return true;
+    // Nothing below Hebrew is written right to left.
+    if (code < 0x0590)
+        return false;
+    const FriBidiCharType type = fribidi_get_bidi_type(code);
+    return type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL || type == FRIBIDI_TYPE_RLE ||
+           type == FRIBIDI_TYPE_RLO || type == FRIBIDI_TYPE_RLI;
+}
+
+void CTextCache::setFontSet(TTF_Font* font, CFontSet* fonts)
+{
+    clear();
+    m_setFont = fonts != NULL ? font : NULL;
+    m_fontSet = fonts;
+}
+
+bool CTextCache::placedGlyphs(TTF_Font* font, const std::string& text,
+                              std::vector<T_PLACED>& glyphs)
+{
+    glyphs.clear();
+    if (font == NULL || font != m_setFont || m_fontSet == NULL)
+        return false;
+    T_IMAGE image;
+    image.surface = NULL;
+    m_needsFallback = false;
+    layout(font, text, 0, image);
+    if (!m_needsFallback || !shape(text))
+        return false;
+    glyphs = m_placed;
+    return true;
+}
+
+bool CTextCache::shape(const std::string& text)
+{
+    m_placed.clear();
+    decodeText(text, m_codes);
+    const std::size_t count = m_codes.size();
+    if (count == 0)
+        return false;
+    const FriBidiStrIndex length = static_cast<FriBidiStrIndex>(count);
+
+    // Levels by the bidirectional algorithm, left to right at the base; the
+    // whitespace at the end and before tabs goes back to the base level.
+    std::vector<FriBidiCharType> types(count);
+    std::vector<FriBidiBracketType> brackets(count);
+    fribidi_get_bidi_types(m_codes.data(), length, types.data());
+    fribidi_get_bracket_types(m_codes.data(), length, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_LTR;
+    std::vector<FriBidiLevel> levels(count, 0);
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
+                                            levels.data()) == 0)
+        levels.assign(count, 0);
+    bool trailing = true;
+    for (std::size_t i = count; i-- > 0;)
+    {
+        const FriBidiCharType type = types[i];
+        if (type == FRIBIDI_TYPE_SS || type == FRIBIDI_TYPE_BS)
+        {
+            levels[i] = 0;
+            trailing = true;
+        }
+        else if (trailing && (FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(type) || FRIBIDI_IS_ISOLATE(type)))
+            levels[i] = 0;
+        else
+            trailing = false;
+    }
+
+#ifndef COMMANDER_HARFBUZZ
+    // Without a shaping library: Arabic letters take their joined forms from
+    // the presentation forms of Unicode, and characters written right to
+    // left their mirrored forms, where a font has them.
+    {
+        std::vector<FriBidiArabicProp> joining(count);
+        std::vector<Uint32> shaped(m_codes);
+        fribidi_get_joining_types(m_codes.data(), length, joining.data());
+        fribidi_join_arabic(types.data(), length, levels.data(), joining.data());
+        fribidi_shape(FRIBIDI_FLAG_SHAPE_MIRRORING | FRIBIDI_FLAGS_ARABIC, levels.data(), length,
+                      joining.data(), shaped.data());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (shaped[i] != m_codes[i] &&
+                m_fontSet->hasGlyph(m_fontSet->fontFor(shaped[i]), shaped[i]))
+                m_codes[i] = shaped[i];
+        }
+    }
+#endif
+
+    // The font of each character: the first that has it; marks and
+    // ignorable characters stay with the character before them when its
+    // font has them.
+    m_fonts.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Uint32 code = m_codes[i];
+        const bool attached = types[i] == FRIBIDI_TYPE_NSM || isIgnorable(code);
+        if (i > 0 && attached && (isIgnorable(code) || m_fontSet->hasGlyph(m_fonts[i - 1], code)))
+            m_fonts[i] = m_fonts[i - 1];
+        else
+            m_fonts[i] = m_fontSet->fontFor(code);
+    }
+
+    // Runs of one font, level and script.
+    std::vector<T_ITEM> items;
+#ifdef COMMANDER_HARFBUZZ
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    hb_script_t script = HB_SCRIPT_COMMON;
+#endif
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        bool split =
+            items.empty() || levels[i] != items.back().level || m_fonts[i] != items.back().font;
+#ifdef COMMANDER_HARFBUZZ
+        hb_script_t own = hb_unicode_script(unicode, m_codes[i]);
+        if (own == HB_SCRIPT_COMMON || own == HB_SCRIPT_INHERITED || own == HB_SCRIPT_UNKNOWN)
+            own = script;
+        else if (!split && script != HB_SCRIPT_COMMON && own != script)
+            split = true;
+        script = own;
+#endif
+        if (split)
+        {
+            T_ITEM item;
+            item.start = i;
+            item.level = levels[i];
+            item.font = m_fonts[i];
+#ifdef COMMANDER_HARFBUZZ
+            item.script = script;
+#endif
+            items.push_back(item);
+        }
+#ifdef COMMANDER_HARFBUZZ
+        if (items.back().script == HB_SCRIPT_COMMON)
+            items.back().script = script;
+#endif
+        items.back().end = i + 1;
+    }
+
+    // Visual order of the runs: from the highest level down to the lowest
+    // odd one, every sequence of runs at that level or above is reversed.
+    std::vector<std::size_t> order(items.size());
+    Uint8 highest = 0;
+    Uint8 lowestOdd = 0xFF;
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        order[i] = i;
+        highest = std::max(highest, items[i].level);
+        if (items[i].level & 1)
+            lowestOdd = std::min(lowestOdd, items[i].level);
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level)
+    {
+        for (std::size_t i = 0; i < order.size();)
+        {
+            if (items[order[i]].level < level)
+            {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < order.size() && items[order[end]].level >= level)
+                ++end;
+            std::reverse(order.begin() + i, order.begin() + end);
+            i = end;
+        }
+    }
+
+    // Each run shaped, in visual order, the pen in 26.6 fixed point.
+    int pen = 0;
+#ifdef COMMANDER_HARFBUZZ
+    static hb_buffer_t* buffer = hb_buffer_create();
+#endif
+    for (const std::size_t at : order)
+    {
+        const T_ITEM& item = items[at];
+        const bool rtl = (item.level & 1) != 0;
+#ifdef COMMANDER_HARFBUZZ
+        hb_font_t* shaper = m_fontSet->shaper(item.font);
+        if (shaper == NULL)
+            continue;
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf32(buffer, m_codes.data(), static_cast<int>(count),
+                            static_cast<unsigned int>(item.start),
+                            static_cast<int>(item.end - item.start));
+        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, item.script);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(shaper, buffer, NULL, 0);
+        unsigned int nbGlyphs = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &nbGlyphs);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &nbGlyphs);
+        for (unsigned int g = 0; g < nbGlyphs; ++g)
+        {
+            T_PLACED placed;
+            placed.font = item.font;
+            placed.index = infos[g].codepoint;
+            placed.cluster = infos[g].cluster;
+            placed.x = pixelsOf(pen + positions[g].x_offset);
+            placed.y = pixelsOf(positions[g].y_offset);
+            placed.advance = pixelsOf(pen + positions[g].x_advance) - pixelsOf(pen);
+            pen += positions[g].x_advance;
+            m_placed.push_back(placed);
+        }
+#else
+        // One glyph per character; a character and the marks after it form
+        // a cluster, and right to left the clusters go in reverse order.
+        FT_Face face = m_fontSet->face(item.font);
+        if (face == NULL)
+            continue;
+        std::vector<std::size_t> clusters;
+        for (std::size_t i = item.start; i < item.end; ++i)
+        {
+            if (i == item.start || types[i] != FRIBIDI_TYPE_NSM)
+                clusters.push_back(i);
+        }
+        if (rtl)
+            std::reverse(clusters.begin(), clusters.end());
+        for (std::size_t c = 0; c < clusters.size(); ++c)
+        {
+            const std::size_t first = clusters[c];
+            std::size_t last = first + 1;
+            while (last < item.end && types[last] == FRIBIDI_TYPE_NSM && last != item.start)
+                ++last;
+            for (std::size_t i = first; i < last; ++i)
+            {
+                if (isIgnorable(m_codes[i]))
+                    continue;
+                T_PLACED placed;
+                placed.font = item.font;
+                placed.index = FT_Get_Char_Index(face, m_codes[i]);
+                placed.cluster = first;
+                placed.x = pixelsOf(pen);
+                placed.y = 0;
+                const CFontSet::T_BITMAP* bitmap = m_fontSet->bitmap(item.font, placed.index);
+                placed.advance = bitmap != NULL ? bitmap->advance : 0;
+                pen += placed.advance * 64;
+                m_placed.push_back(placed);
+            }
+        }
+#endif
+    }
+    return true;
+}
+
+bool CTextCache::layoutFull(TTF_Font* font, const std::string& text, const T_SHOW show,
+                            const int room, const int first, T_IMAGE& image)
+{
+    image.w = 0;
+    image.h = 0;
+    image.rows.clear();
+    image.runs.clear();
+    m_fontSet->trimBitmaps();
+    if (!shape(text))
+        return false;
+    const int baseline = TTF_FontAscent(font);
+    image.h = TTF_FontHeight(font);
+
+    // Bounds: the pen's course and every glyph's pixels.
+    int left = 0;
+    int right = 0;
+    for (const T_PLACED& placed : m_placed)
+    {
+        right = std::max(right, placed.x + placed.advance);
+        const CFontSet::T_BITMAP* bitmap = m_fontSet->bitmap(placed.font, placed.index);
+        if (bitmap == NULL || bitmap->width == 0)
+            continue;
+        left = std::min(left, placed.x + bitmap->left);
+        right = std::max(right, placed.x + bitmap->left + bitmap->width);
+    }
+    const int shift = -left;
+    image.w = right - left;
+    image.origin = shift;
+    image.advance = m_placed.empty() ? 0 : m_placed.back().x + m_placed.back().advance;
+    if (image.w <= 0 || image.w > SDL_utils::kMaxSurfaceWidth || image.h <= 0)
+        return false;
+
+    // Columns of each cluster, from its pixels (from its pen's course when
+    // it has none), on the image.
+    const std::size_t count = m_codes.size();
+    std::vector<int> from(count, image.w);
+    std::vector<int> to(count, 0);
+    std::vector<bool> inked(count, false);
+    for (const T_PLACED& placed : m_placed)
+    {
+        const std::size_t c = std::min(placed.cluster, count - 1);
+        const CFontSet::T_BITMAP* bitmap = m_fontSet->bitmap(placed.font, placed.index);
+        if (bitmap != NULL && bitmap->inkFrom < bitmap->inkTo)
+        {
+            const int x = shift + placed.x + bitmap->left;
+            if (!inked[c])
+            {
+                from[c] = image.w;
+                to[c] = 0;
+            }
+            inked[c] = true;
+            from[c] = std::min(from[c], x + bitmap->inkFrom);
+            to[c] = std::max(to[c], x + bitmap->inkTo);
+        }
+        else if (!inked[c])
+        {
+            from[c] = std::min(from[c], shift + placed.x);
+            to[c] = std::max(to[c], shift + placed.x + placed.advance);
+        }
+    }
+    const auto shown = [&](const std::size_t c) {
+        switch (show)
+        {
+        case T_SHOW_START:
+            return room <= 0 || to[c] <= room;
+        case T_SHOW_END:
+            return room <= 0 || image.w <= room || from[c] >= image.w - room;
+        case T_SHOW_WINDOW:
+            return from[c] >= first && to[c] <= first + room;
+        default:
+            return true;
+        }
+    };
+
+    // Pixels of the clusters shown.
+    const int pitch = (image.w + 3) & ~3;
+    m_canvas.assign(static_cast<std::size_t>(pitch) * image.h, 0);
+    int top = image.h;
+    int bottom = 0;
+    for (const T_PLACED& placed : m_placed)
+    {
+        if (!shown(std::min(placed.cluster, count - 1)))
+            continue;
+        const CFontSet::T_BITMAP* bitmap = m_fontSet->bitmap(placed.font, placed.index);
+        if (bitmap == NULL)
+            continue;
+        const Uint8* pixels = m_fontSet->pixels(*bitmap);
+        const int x = shift + placed.x + bitmap->left;
+        const int y = baseline - bitmap->top - placed.y;
+        const int firstRow = std::max(0, -y);
+        const int lastRow = std::min(bitmap->rows, image.h - y);
+        const int firstCol = std::max(0, -x);
+        const int lastCol = std::min(bitmap->width, image.w - x);
+        for (int row = firstRow; row < lastRow; ++row)
+        {
+            Uint8* at = &m_canvas[static_cast<std::size_t>(y + row) * pitch + x];
+            const Uint8* source = pixels + static_cast<std::size_t>(row) * bitmap->width;
+            for (int col = firstCol; col < lastCol; ++col)
+                at[col] |= source[col];
+        }
+        if (firstRow < lastRow && firstCol < lastCol)
+        {
+            top = std::min(top, y + firstRow);
+            bottom = std::max(bottom, y + lastRow);
+        }
+    }
+    buildRuns(image, pitch, top, bottom, m_placed.size());
+    return true;
 }

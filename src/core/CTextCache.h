@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+class CFontSet;
+
 // Rendered texts kept between frames, so that a redraw draws what an earlier
 // frame rendered instead of laying the same texts out again.
 //
@@ -26,6 +28,16 @@
 // is drawn is what rendering the text with SDL_utils::renderText and
 // blitting it would draw. A text shown from its start is laid out only up to
 // a little past the room it has.
+//
+// A text with a character that the main font lacks, one written right to
+// left or one past U+FFFF is laid out in full instead, when the main font
+// has a set of fallback fonts (setFontSet): each character is drawn from
+// the first font of the set that has it, the text is put in visual order
+// by the Unicode bidirectional algorithm with a left-to-right base
+// direction, each run of one font, direction and script is shaped (Arabic
+// joining, the marks of Thai and Devanagari), and every glyph sits on the
+// main font's baseline. Such a text is cut to its room on whole clusters:
+// a character with its marks is drawn whole or not at all.
 class CTextCache
 {
 public:
@@ -36,9 +48,12 @@ public:
         T_SHOW_ALL = 0,
         // Its leftmost columns, as many as the room given.
         T_SHOW_START,
-        // Its rightmost columns; a text too wide for one surface is cut from
-        // the front before rendering.
-        T_SHOW_END
+        // Its rightmost columns, as many as the room given (all of them with
+        // a room of 0); a text too wide for one surface is cut from the
+        // front before rendering.
+        T_SHOW_END,
+        // The columns from first to first + room - 1.
+        T_SHOW_WINDOW
     };
 
     // Glyph pixels on one row of a text, from x to x + length - 1.
@@ -53,6 +68,10 @@ public:
     {
         int w;
         int h;
+        // Column of the pen's start, and how far the pen moves over the
+        // whole text: a text that follows it starts at origin + advance.
+        int origin;
+        int advance;
         SDL_Color color;
         // Runs of row r: runs[rows[r]] to runs[rows[r + 1] - 1], left to right.
         std::vector<Uint32> rows;
@@ -70,7 +89,38 @@ public:
     // SDL_ttf cannot render it. The image belongs to the cache and stays
     // valid until the next call.
     const T_IMAGE* get(TTF_Font* font, const std::string& text, const SDL_Color& color,
-                       const T_SHOW show = T_SHOW_ALL, const int room = 0);
+                       const T_SHOW show = T_SHOW_ALL, const int room = 0, const int first = 0);
+
+    // The fallback fonts of a main font, the first of them the main font
+    // itself read by FreeType; null for none. Not owned.
+    void setFontSet(TTF_Font* font, CFontSet* fonts);
+
+    // A glyph of a text laid out with fallback fonts.
+    struct T_PLACED
+    {
+        // The font of the set (0: the main font) and the glyph's index in
+        // it (0: its missing-glyph box).
+        std::size_t font;
+        Uint32 index;
+        // The character it was shaped from: its position among the text's
+        // characters; marks and joined letters share their cluster's.
+        std::size_t cluster;
+        // Pen position and move, in pixels; y upward.
+        int x;
+        int y;
+        int advance;
+    };
+
+    // The glyphs of a text laid out with fallback fonts, in visual order from
+    // left to right; false when the main font lays the text out alone
+    // (every character is its own, left to right) or has no fallback fonts.
+    bool placedGlyphs(TTF_Font* font, const std::string& text, std::vector<T_PLACED>& glyphs);
+
+    // Whether a character read as SDL_ttf reads it (the bytes it takes from
+    // at, its code cut to 16 bits, whether the main font has a glyph for
+    // it) makes the text it is in take the layout with fallback fonts.
+    static bool needsFallback(const char* at, const std::size_t size, const Uint16 code,
+                              const bool provided);
 
     // Draws an image as SDL_BlitSurface blits a surface: the clip rectangle
     // of it (all of it when clip is null) with its top-left corner at
@@ -82,8 +132,8 @@ public:
     void clear();
 
     // Without the cache every call renders its text anew, whole, with
-    // SDL_utils::renderText, and draw blits it with SDL; for comparing the
-    // two.
+    // SDL_utils::renderText, and draw blits it with SDL (a text that needs
+    // the fallback fonts is laid out anew); for comparing the two.
     void setEnabled(const bool enabled);
     bool isEnabled() const;
 
@@ -115,6 +165,8 @@ private:
         int width;
         int rows;
         std::size_t pixels;
+        // The character takes the layout with fallback fonts.
+        bool fallback;
     };
 
     struct T_ENTRY
@@ -139,7 +191,19 @@ private:
     bool layout(TTF_Font* font, const std::string& text, const int room, T_IMAGE& image);
     // The part of the text that the caller shows, laid out into image.
     bool render(TTF_Font* font, const std::string& text, const T_SHOW show, const int room,
-                T_IMAGE& image);
+                const int first, T_IMAGE& image);
+    // Lays a text out with the fallback fonts into m_placed; false when it
+    // has no character.
+    bool shape(const std::string& text);
+    // Lays the text out with the fallback fonts, keeping the clusters that
+    // lie whole in the part shown.
+    bool layoutFull(TTF_Font* font, const std::string& text, const T_SHOW show, const int room,
+                    const int first, T_IMAGE& image);
+    // The runs of image from m_canvas (rows of pitch bytes), whose glyph
+    // pixels (of about nbGlyphs glyphs) all lie in the rows from top to
+    // bottom - 1.
+    void buildRuns(T_IMAGE& image, const int pitch, const int top, const int bottom,
+                   const std::size_t nbGlyphs);
     // Drops the least recently used texts until the bounds hold, keeping the
     // most recent one in any case.
     void evict();
@@ -179,6 +243,16 @@ private:
     std::vector<const T_GLYPH*> m_line;
     std::vector<int> m_kerning;
     std::vector<Uint8> m_canvas;
+    // A layout met a character that needs the fallback fonts.
+    bool m_needsFallback;
+    // The main font that has fallback fonts, and its set.
+    TTF_Font* m_setFont;
+    CFontSet* m_fontSet;
+    // Work space of shape: the characters, the font of each, and the glyphs
+    // laid out.
+    std::vector<Uint32> m_codes;
+    std::vector<std::size_t> m_fonts;
+    std::vector<T_PLACED> m_placed;
 };
 
 #endif

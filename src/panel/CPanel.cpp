@@ -258,8 +258,8 @@ void CPanel::render(const bool focus) const
 
     // Current path; a long one shows its end.
     CTextCache* texts = CTextCache::instance();
-    const CTextCache::T_IMAGE* image =
-        texts->get(m_font, m_currentPath, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
+    const CTextCache::T_IMAGE* image = texts->get(m_font, m_currentPath, Globals::g_colorTextTitle,
+                                                  CTextCache::T_SHOW_END, kPathWidth);
     if (image != NULL)
     {
         if (image->w > kPathWidth)

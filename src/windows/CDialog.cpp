@@ -192,7 +192,7 @@ const CTextCache::T_IMAGE* CDialog::lineImage(const std::size_t index) const
     return CTextCache::instance()->get(m_font, m_lines[index],
                                        (index == 0 && m_nbTitle == 1) ? Globals::g_colorTextTitle
                                                                       : Globals::g_colorTextNormal,
-                                       CTextCache::T_SHOW_START, kMaxTextWidth + 8);
+                                       CTextCache::T_SHOW_START, kMaxTextWidth + 7);
 }
 
 bool CDialog::keyPress(const SDL_Event& event)

@@ -124,7 +124,7 @@ void CKeyboard::render(const bool) const
     if (!m_inputText.empty())
     {
         const CTextCache::T_IMAGE* text = CTextCache::instance()->get(
-            m_font, m_inputText, Globals::g_colorTextNormal, CTextCache::T_SHOW_END);
+            m_font, m_inputText, Globals::g_colorTextNormal, CTextCache::T_SHOW_END, kTextWidth);
         if (text != NULL)
         {
             if (text->w <= kTextWidth)

@@ -16,6 +16,8 @@
 #include "SDL_utils.h"
 #include "Screen.h"
 
+#include <fribidi.h>
+
 namespace
 {
 const int kTitleBarHeight = 17;
@@ -89,7 +91,7 @@ CViewer::CViewer(const std::string& fileName)
     if (m_font != NULL)
     {
         const CTextCache::T_IMAGE* image = CTextCache::instance()->get(
-            m_font, m_fileName, Globals::g_colorTextTitle, CTextCache::T_SHOW_END);
+            m_font, m_fileName, Globals::g_colorTextTitle, CTextCache::T_SHOW_END, kClipWidth);
         if (image != NULL)
         {
             if (image->w < Screen::kWidth - 1)
@@ -436,6 +438,12 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
         Uint16 code = 0;
         bool last = false;
         const std::size_t size = SDL_utils::decodeChar(text + pos, line.length - pos, code, last);
+        if (size == 4 && pos + size <= line.length &&
+            CTextCache::needsFallback(text + pos, size, code, true))
+        {
+            renderFullRow(line, y);
+            return;
+        }
         if (code == 0)
             break;
         if (code == kBomNative || code == kBomSwapped)
@@ -447,6 +455,11 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
             T_GLYPH glyph;
             if (!glyphLayout(swapped ? SDL_Swap16(code) : code, glyph))
                 return;
+            if (!swapped && CTextCache::needsFallback(text + pos, size, code, glyph.index != 0))
+            {
+                renderFullRow(line, y);
+                return;
+            }
             if (kerning && previous != 0 && glyph.index != 0)
                 pen += TTF_GetFontKerningSize(m_font, previous, glyph.index);
             const int shift = glyph.minx < 0 ? -glyph.minx : 0;
@@ -499,6 +512,118 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
     clip.x = static_cast<Sint16>(std::min(std::max(offset - sliceOrigin, -32768), 32767));
     SDL_utils::applySurface(kTextX, y, image, Globals::g_screen, &clip);
     SDL_FreeSurface(image);
+}
+
+namespace
+{
+// Characters of a piece of a row laid out with the fallback fonts, the
+// number after which it is cut before any character but a mark or a joiner,
+// and after which it is cut in any case (a line of nothing but marks).
+const std::size_t kPieceChars = 128;
+const std::size_t kMaxPieceChars = 512;
+const std::size_t kLastPieceChars = 2048;
+// Pieces looked at before the right edge of the view is reached.
+const std::size_t kMaxPieces = 1024;
+
+// The character at a position, decoded loosely (for finding where to cut),
+// and how many bytes it takes.
+Uint32 peekChar(const char* text, const std::size_t available, std::size_t& size)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (size > available)
+        size = available;
+    Uint32 code = size == 4   ? lead & 0x07
+                  : size == 3 ? lead & 0x0F
+                  : size == 2 ? lead & 0x1F
+                              : lead;
+    for (std::size_t i = 1; i < size; ++i)
+    {
+        const unsigned char next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80)
+        {
+            size = i;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    return code;
+}
+
+// Whether a piece may end before a character: not before a mark, a joiner
+// or a variation selector, nor after a joiner. Before ASCII and the
+// ideographic scripts, or after a space, no cluster or word is cut.
+bool cutsCleanly(const Uint32 previous, const Uint32 code, const bool anywhere)
+{
+    if (previous == 0x200D || code == 0x200D || code == 0x200C ||
+        (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) ||
+        fribidi_get_bidi_type(code) == FRIBIDI_TYPE_NSM)
+        return false;
+    if (anywhere)
+        return true;
+    return code < 0x80 || previous == ' ' || (code >= 0x2E80 && code <= 0x9FFF) ||
+           (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF);
+}
+
+// The end of the piece of a row that starts at pos: about kPieceChars
+// characters, cut where no cluster is split.
+std::size_t pieceEnd(const char* text, const std::size_t length, std::size_t pos)
+{
+    Uint32 previous = 0;
+    for (std::size_t n = 0; pos < length && text[pos] != '\0'; ++n)
+    {
+        std::size_t size = 0;
+        const Uint32 code = peekChar(text + pos, length - pos, size);
+        if (n >= kLastPieceChars ||
+            (n >= kPieceChars && cutsCleanly(previous, code, n >= kMaxPieceChars)))
+            return pos;
+        previous = code;
+        pos += size;
+    }
+    return pos;
+}
+} // namespace
+
+// A row with characters that the main font lacks or that are written right
+// to left is laid out by the text cache with its fallback fonts, piece by
+// piece from its start (a line may be far wider than any image), each piece
+// following the pen of the one before. The pieces that reach into the view
+// show the clusters that lie whole in it.
+void CViewer::renderFullRow(const T_LINE& line, const Sint16 y) const
+{
+    CTextCache* texts = CTextCache::instance();
+    const char* text = &m_text[line.start];
+    const int offset = m_clip.x;
+    const int right = offset + kClipWidth;
+    int pen = 0;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kMaxPieces && pos < line.length && text[pos] != '\0' && pen < right;
+         ++n)
+    {
+        const std::size_t end = pieceEnd(text, line.length, pos);
+        const std::string piece(text + pos, end - pos);
+        pos = end;
+        const CTextCache::T_IMAGE* whole = texts->get(m_font, piece, Globals::g_colorTextNormal);
+        if (whole == NULL)
+            continue;
+        // Column of the line at the image's left edge.
+        const int start = pen - whole->origin;
+        pen += whole->advance;
+        if (start + whole->w <= offset || start >= right)
+            continue;
+        const CTextCache::T_IMAGE* part =
+            texts->get(m_font, piece, Globals::g_colorTextNormal, CTextCache::T_SHOW_WINDOW,
+                       kClipWidth, offset - start);
+        if (part == NULL)
+            continue;
+        SDL_Rect clip;
+        clip.x = static_cast<Sint16>(std::max(0, offset - start));
+        clip.y = 0;
+        clip.w = static_cast<Uint16>(std::min(part->w - clip.x, right - std::max(start, offset)));
+        clip.h = m_clip.h;
+        CTextCache::draw(part, static_cast<Sint16>(kTextX + std::max(start, offset) - offset), y,
+                         Globals::g_screen, &clip);
+    }
 }
 
 bool CViewer::keyPress(const SDL_Event& event)

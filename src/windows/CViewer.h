@@ -120,6 +120,8 @@ private:
     // Draws the part of an entry that the horizontal offset shows, with its
     // top edge at y.
     void renderRow(const T_LINE& line, const Sint16 y) const;
+    // Draws it when it needs the fallback fonts or reordering.
+    void renderFullRow(const T_LINE& line, const Sint16 y) const;
 
     std::string m_fileName;
     Uint32 m_firstLine;

@@ -1,6 +1,7 @@
 #include "ProgressBox_utils.h"
 
 #include "CDialog.h"
+#include "CTextCache.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 
@@ -41,14 +42,15 @@ void ProgressBox_utils::drawBox(const int nbRows)
 void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row,
                                  const std::string& text, const SDL_Color& color)
 {
-    SDL_Surface* image = SDL_utils::renderText(font, text, color);
+    // Through the text cache, so that names in any script are drawn.
+    const CTextCache::T_IMAGE* image =
+        CTextCache::instance()->get(font, text, color, CTextCache::T_SHOW_START, kTextWidth);
     if (image == NULL)
         return;
     SDL_Rect clip = rect(0, 0, kTextWidth, image->h);
     const int offset = row == 0 ? 3 : 4;
-    SDL_utils::applySurface(kTextX, static_cast<Sint16>(top(nbRows) + offset + kLineHeight * row),
-                            image, Globals::g_screen, &clip);
-    SDL_FreeSurface(image);
+    CTextCache::draw(image, kTextX, static_cast<Sint16>(top(nbRows) + offset + kLineHeight * row),
+                     Globals::g_screen, &clip);
 }
 
 bool ProgressBox_utils::askStop()

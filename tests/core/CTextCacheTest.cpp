@@ -55,7 +55,7 @@ TEST(CTextCacheTest, StartOfATextMatchesTheWholeTextForEveryRoom)
     const std::vector<std::string> texts = {
         "entry number 12.txt and a good deal more text than fits",
         "AVAVAVAVAVAVAVAVAVAVAVAV To Ty Wa kerning WAVE",
-        "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x82\xAC\xE2\x82\xAC "
+        "\xC3\xA9t\xC3\xA9 \xCE\xB1\xCE\xB2\xCE\xB3 \xE2\x82\xAC\xE2\x82\xAC "
         "jjjj ffff //// and more words to fill the room",
         "ends in a lead byte after many words of text \xC3",
         "\xEF\xBF\xBE swapped then normal \xEF\xBB\xBF again and again",

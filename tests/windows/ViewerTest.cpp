@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CResourceManager.h"
+#include "CTextCache.h"
 #include "CViewer.h"
 #include "Globals.h"
 #include "SDL_utils.h"
@@ -822,4 +823,81 @@ TEST_F(ViewerTest, SixteenMebibytesOfRawBytesScrollToTheEnd)
     EXPECT_EQ(viewer.getFirstLine(), feeds + 1 - kNbRows);
     viewer.render(true);
     EXPECT_EQ(viewer.getLine(feeds), bytes.substr(bytes.rfind('\n') + 1));
+}
+
+// --- Text in other scripts ------------------------------------------------
+
+namespace
+{
+// The screen's pixels in the band of text row i.
+std::vector<Uint32> rowBand(int row)
+{
+    std::vector<Uint32> pixels;
+    for (int y = kFirstRowY + kRowHeight * row; y < kFirstRowY + kRowHeight * (row + 1); ++y)
+        for (int x = 0; x < 320; ++x)
+            pixels.push_back(screenPixel(x, y));
+    return pixels;
+}
+} // namespace
+
+// A UTF-8 Chinese text reads in the viewer: each row shows its own letters
+// from the fallback font, as the text cache lays the line out; scrolled
+// sideways, a row shows only whole letters, none cut at the edges.
+TEST_F(ViewerTest, ChineseTextReadsInItsRows)
+{
+    const std::string novel = "\xE5\xB0\x8F\xE8\xAF\xB4\xE3\x80\x82";
+    const std::string game = "\xE6\xB8\xB8\xE6\x88\x8F\xE3\x80\x82";
+    std::string wide;
+    for (int i = 0; i < 40; ++i)
+        wide += "\xE4\xB8\xAD\xE6\x96\x87";
+    CViewer viewer(file("chinese.txt", novel + "\n" + game + "\n" + wide + "\n"));
+    viewer.render(true);
+    const std::vector<Uint32> first = rowBand(0);
+    EXPECT_NE(first, rowBand(1));
+
+    // The first row is the line as the text cache draws it.
+    TestSupport::clearScreen(255, 255, 255);
+    const CTextCache::T_IMAGE* image =
+        CTextCache::instance()->get(font(), novel, Globals::g_colorTextNormal);
+    ASSERT_NE(nullptr, image);
+    CTextCache::draw(image, 1, kFirstRowY, Globals::g_screen);
+    EXPECT_EQ(first, rowBand(0));
+
+    // Scrolled by 32 pixels, three times: the wide row starts with a whole
+    // letter at the left edge and ends with one inside the right edge.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(press(viewer, SDLK_RIGHT));
+    viewer.render(true);
+    const std::vector<Uint32> scrolled = rowBand(2);
+    const int letters =
+        countColor(Globals::g_screen, 0, kFirstRowY + 2 * kRowHeight, 320, kRowHeight, textColor());
+    EXPECT_GT(letters, 0);
+    // Whole letters only: the pixels are those of the letters "中文"
+    // repeated, each letter drawn whole or not at all.
+    TestSupport::clearScreen(255, 255, 255);
+    const CTextCache::T_IMAGE* pair =
+        CTextCache::instance()->get(font(), "\xE4\xB8\xAD\xE6\x96\x87", Globals::g_colorTextNormal);
+    ASSERT_NE(nullptr, pair);
+    CTextCache::draw(pair, 0, 0, Globals::g_screen);
+    const int pairPixels = countColor(Globals::g_screen, 0, 0, 320, 240, textColor());
+    const CTextCache::T_IMAGE* one =
+        CTextCache::instance()->get(font(), "\xE4\xB8\xAD", Globals::g_colorTextNormal);
+    const CTextCache::T_IMAGE* other =
+        CTextCache::instance()->get(font(), "\xE6\x96\x87", Globals::g_colorTextNormal);
+    ASSERT_NE(nullptr, one);
+    ASSERT_NE(nullptr, other);
+    TestSupport::clearScreen(255, 255, 255);
+    CTextCache::draw(one, 0, 0, Globals::g_screen);
+    const int onePixels = countColor(Globals::g_screen, 0, 0, 320, 240, textColor());
+    TestSupport::clearScreen(255, 255, 255);
+    CTextCache::draw(other, 0, 0, Globals::g_screen);
+    const int otherPixels = countColor(Globals::g_screen, 0, 0, 320, 240, textColor());
+    ASSERT_EQ(pairPixels, onePixels + otherPixels);
+    // Some whole number of each letter.
+    bool whole = false;
+    for (int a = 0; a <= 40 && !whole; ++a)
+        for (int b = 0; b <= 40 && !whole; ++b)
+            whole = a * onePixels + b * otherPixels == letters && (a - b) * (a - b) <= 1;
+    EXPECT_TRUE(whole) << letters << " pixels";
+    EXPECT_NE(first, scrolled);
 }
