@@ -164,7 +164,7 @@ void Operation_utils::renameFile(const std::string& oldPath, const std::string& 
         renameThrough(oldPath, temporaryName(folder), newPath);
         return;
     }
-    if (File_utils::pathExists(newPath))
+    if (File_utils::entryExists(newPath))
     {
         static const char* const kOptions[] = {"Yes", "No"};
         const std::vector<std::string> options(kOptions, kOptions + 2);

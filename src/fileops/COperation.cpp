@@ -1,9 +1,13 @@
 #include "COperation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -96,13 +100,16 @@ std::string humanSize(File_utils::T_SIZE bytes)
 }
 } // namespace
 
+const char COperation::kStagePrefix[] = ".commander-tmp-";
+
 COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
                        const std::string& destination)
     : m_kind(kind), m_paths(paths), m_destination(destination), m_limit(defaultCommandLimit()),
-      m_state(T_STATE_RUNNING), m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false),
-      m_stopped(false), m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
-      m_nbCommands(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0), m_lastMeasure(0),
-      m_startMs(0), m_measured(0)
+      m_state(T_STATE_RUNNING), m_step(T_STEP_IDLE), m_ask(isTransfer(kind)), m_held(false),
+      m_stopRequested(false), m_stopped(false), m_answered(static_cast<std::size_t>(-1)), m_next(0),
+      m_first(0), m_end(0), m_stageFailed(false), m_syncMs(0), m_synced(false), m_nbCommands(0),
+      m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0), m_lastMeasure(0), m_startMs(0),
+      m_measured(0)
 {
     m_progress.item = 0;
     m_progress.nbItems = paths.size();
@@ -124,11 +131,15 @@ COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
 
 COperation::~COperation()
 {
-    if (m_job.isRunning())
+    // What has begun is ended as a stop ends it: cleaned up and written to
+    // the device.
+    if (m_state == T_STATE_DONE || (m_nbCommands == 0 && !m_job.isRunning()))
+        return;
+    stop();
+    while (update() == T_STATE_RUNNING)
     {
-        stop();
-        m_job.wait();
-        finishCommand();
+        if (!m_job.waitForActivity(10))
+            poll(NULL, 0, 5);
     }
 }
 
@@ -187,10 +198,11 @@ void COperation::stop()
         return;
     m_stopRequested = true;
     m_stopped = true;
+    // A pending question is dropped; what ran is written to the device by
+    // the next updates.
+    m_state = T_STATE_RUNNING;
     if (m_job.isRunning())
         m_job.stop();
-    else
-        m_state = T_STATE_DONE;
 }
 
 bool COperation::canStop() const
@@ -219,8 +231,6 @@ void COperation::answer(const T_ANSWER answer)
         m_next = m_paths.size();
         break;
     }
-    if (m_next >= m_paths.size())
-        m_state = T_STATE_DONE;
 }
 
 COperation::T_STATE COperation::update()
@@ -240,19 +250,36 @@ COperation::T_STATE COperation::update()
             m_progress.totalKnown = true;
         }
     }
-    if (m_job.isRunning())
+    if (m_sync.isRunning())
+    {
+        if (!m_sync.poll())
+            return m_state;
+        syncEnded();
+    }
+    else if (m_job.isRunning())
     {
         if (!m_job.poll())
         {
-            if (measuring)
+            if (measuring && m_step == T_STEP_COMMAND)
                 measure();
             return m_state;
         }
         finishCommand();
     }
+    if (m_sync.isRunning() || m_job.isRunning())
+        return m_state;
+    m_progress.phase = T_PHASE_RUNNING;
     if (m_stopRequested || m_next >= m_paths.size())
     {
+        // Whatever ran is written to the device before the end.
+        if (m_nbCommands > 0 && !m_synced && m_kind != T_KIND_DISK_USED)
+        {
+            startSync(T_STEP_SYNC_FINAL, m_changed);
+            if (m_sync.isRunning())
+                return m_state;
+        }
         m_state = T_STATE_DONE;
+        m_step = T_STEP_IDLE;
         if (!m_stopRequested)
             m_progress.done = m_progress.total;
         return m_state;
@@ -281,36 +308,83 @@ std::string COperation::commandWords() const
     switch (m_kind)
     {
     case T_KIND_COPY:
-        return "\\cp -r";
+        return "\\cp -r --";
     case T_KIND_MOVE:
     case T_KIND_RENAME:
-        return "\\mv";
+        return "\\mv --";
     case T_KIND_DELETE:
-        return "\\rm -rf";
+        return "\\rm -rf --";
     case T_KIND_MKDIR:
-        return "\\mkdir -p";
+        return "\\mkdir -p --";
     case T_KIND_DISK_USED:
     default:
         // One command gives du's own total; several give kilobytes to add.
-        if (File_utils::commandLine("du -csh", m_paths).size() <= m_limit)
-            return "du -csh";
-        return "du -csk";
+        if (File_utils::commandLine("du -csh --", m_paths).size() <= m_limit)
+            return "du -csh --";
+        return "du -csk --";
     }
+}
+
+bool COperation::isStaged(const std::size_t index) const
+{
+    if (!isTransfer(m_kind))
+        return false;
+    struct stat source;
+    struct stat target;
+    if (lstat(m_paths[index].c_str(), &source) != 0)
+        return false;
+    if (lstat(targetOf(index).c_str(), &target) == 0)
+    {
+        // A folder merges into an existing one, and a file meets a folder
+        // the way the command has it; an item onto itself is refused by
+        // the command.
+        if (S_ISDIR(target.st_mode) ||
+            (target.st_dev == source.st_dev && target.st_ino == source.st_ino))
+            return false;
+    }
+    struct stat destination;
+    // A move within one file system is a rename.
+    return m_kind == T_KIND_COPY || stat(m_destination.c_str(), &destination) != 0 ||
+           destination.st_dev != source.st_dev;
+}
+
+std::string COperation::makeStageFolder() const
+{
+    for (unsigned int n = 0; n < 1000; ++n)
+    {
+        std::ostringstream name;
+        name << kStagePrefix << getpid() << "-" << n;
+        const std::string path = File_utils::targetPath(m_destination, name.str());
+        if (mkdir(path.c_str(), 0755) == 0)
+            return path;
+        if (errno != EEXIST)
+            break;
+    }
+    return std::string();
 }
 
 bool COperation::startNext()
 {
     const std::size_t first = m_next;
-    if (m_ask && m_answered != first && File_utils::pathExists(targetOf(first)))
+    if (m_ask && m_answered != first && File_utils::entryExists(targetOf(first)))
     {
         m_questionName = File_utils::baseName(m_paths[first]);
         return false;
     }
+    m_stage.clear();
+    const bool staged = isStaged(first);
+    if (staged)
+        m_stage = makeStageFolder();
     // The destination operand closes the line of copy, move and rename.
     std::string tail;
     if (isTransfer(m_kind) || m_kind == T_KIND_RENAME)
-        tail = " " + File_utils::shellEscape(m_destination);
-    std::string line = commandWords() + " " + File_utils::shellEscape(m_paths[first]);
+        tail = " " + File_utils::shellEscape(m_stage.empty() ? m_destination : m_stage);
+    std::string words = commandWords();
+    if (!m_stage.empty())
+        // A move to another file system copies; the sources go once the
+        // copies have their names.
+        words = "\\cp -r --";
+    std::string line = words + " " + File_utils::shellEscape(m_paths[first]);
     std::size_t end = first + 1;
     if (isGrouped(m_kind))
     {
@@ -319,7 +393,9 @@ bool COperation::startNext()
             const std::string operand = " " + File_utils::shellEscape(m_paths[end]);
             if (line.size() + operand.size() + tail.size() > m_limit)
                 break;
-            if (m_ask && File_utils::pathExists(targetOf(end)))
+            if (m_ask && File_utils::entryExists(targetOf(end)))
+                break;
+            if (isTransfer(m_kind) && isStaged(end) != staged)
                 break;
             line += operand;
             ++end;
@@ -335,20 +411,40 @@ bool COperation::startNext()
         {
             T_TARGET target;
             target.path = targetOf(i);
+            target.written =
+                m_stage.empty() ? target.path
+                                : File_utils::targetPath(m_stage, File_utils::baseName(m_paths[i]));
             CTreeWalk::T_ENTRY entry;
-            target.existed = CTreeWalk::entryOf(target.path, entry);
+            target.existed = m_stage.empty() && CTreeWalk::entryOf(target.path, entry);
             if (target.existed)
                 target.before = CTreeWalk::snapshot(target.path);
             m_targets.push_back(target);
         }
     }
+    // The file systems this command changes.
+    if (m_kind != T_KIND_DISK_USED)
+    {
+        if (isTransfer(m_kind))
+            m_changed.push_back(m_destination);
+        for (std::size_t i = first; i < end; ++i)
+        {
+            if (m_kind == T_KIND_MOVE || m_kind == T_KIND_RENAME || m_kind == T_KIND_DELETE ||
+                m_kind == T_KIND_MKDIR)
+                m_changed.push_back(File_utils::parentPath(m_paths[i]));
+        }
+        if (m_kind == T_KIND_RENAME)
+            m_changed.push_back(File_utils::parentPath(m_destination));
+    }
 
     m_first = first;
     m_end = end;
     m_next = end;
+    m_step = T_STEP_COMMAND;
+    m_synced = false;
     m_progress.item = first + 1;
     m_progress.name = File_utils::baseName(m_paths[first]);
     ++m_nbCommands;
+    m_nbRun += end - first;
     m_lastMeasure = 0;
     // A command that cannot even start failed at once.
     if (!m_job.start(line, m_kind == T_KIND_DISK_USED))
@@ -396,9 +492,9 @@ void COperation::measure()
     while (low < high)
     {
         const std::size_t middle = low + (high - low) / 2;
-        const bool reached =
-            bytes ? m_targets[middle - m_first].existed || File_utils::pathExists(targetOf(middle))
-                  : !File_utils::pathExists(m_paths[middle]);
+        const T_TARGET* target = bytes ? &m_targets[middle - m_first] : NULL;
+        const bool reached = bytes ? target->existed || File_utils::entryExists(target->written)
+                                   : !File_utils::entryExists(m_paths[middle]);
         if (reached)
             low = middle + 1;
         else
@@ -408,7 +504,7 @@ void COperation::measure()
     {
         // The last target that is there is being written.
         m_measured = low > m_first ? low - 1 : m_first;
-        m_doneWalk.start(std::vector<std::string>(1, targetOf(m_measured)));
+        m_doneWalk.start(std::vector<std::string>(1, m_targets[m_measured - m_first].written));
     }
     else
     {
@@ -420,18 +516,67 @@ void COperation::measure()
     m_doneWalk.step(kWalkBudgetMs);
 }
 
+void COperation::addError(const std::string& line)
+{
+    if (m_errorLines.size() < kKeptErrorLines)
+        m_errorLines.push_back(line);
+}
+
+void COperation::noteFailure(const std::size_t nbItems)
+{
+    m_nbFailed += nbItems;
+    std::istringstream lines(m_job.getErrorText());
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty())
+            addError(line);
+    }
+    // A command that said nothing is described by how it ended.
+    if (m_job.getSignal() != 0 || m_job.getErrorText().empty())
+    {
+        std::ostringstream text;
+        if (m_job.getSignal() != 0)
+            text << "ended by signal " << m_job.getSignal();
+        else
+            text << "exit status " << m_job.getExitStatus();
+        addError(text.str());
+    }
+}
+
 void COperation::finishCommand()
 {
     const bool stopped = m_job.wasStopped();
     const bool failed = !m_job.succeeded();
+    if (m_step == T_STEP_REMOVE_SOURCES)
+    {
+        m_step = T_STEP_IDLE;
+        if (!failed || stopped)
+            return;
+        // A move is done when its source is gone.
+        std::size_t left = 0;
+        for (std::size_t i = 0; i < m_placed.size(); ++i)
+        {
+            if (File_utils::entryExists(m_paths[m_placed[i]]))
+                ++left;
+        }
+        noteFailure(left != 0 ? left : m_placed.size());
+        return;
+    }
+    m_step = T_STEP_IDLE;
     if (m_kind == T_KIND_DISK_USED)
     {
         const std::vector<std::string> words = File_utils::splitWords(lastLine(m_job.getOutput()));
         const std::string total = words.empty() ? std::string() : words[0];
-        if (commandWords() == "du -csh")
+        if (commandWords() == "du -csh --")
             m_diskText = total;
         else
             m_diskKb += std::strtoull(total.c_str(), NULL, 10);
+    }
+    if (!m_stage.empty())
+    {
+        finishStagedCommand(failed, stopped);
+        return;
     }
     if (!failed && !stopped)
         return;
@@ -449,18 +594,15 @@ void COperation::finishCommand()
         case T_KIND_MOVE:
         case T_KIND_RENAME:
             // A move is done when its source is gone.
-            done = !File_utils::pathExists(m_paths[i]);
+            done = !File_utils::entryExists(m_paths[i]);
             break;
         case T_KIND_DISK_USED:
             // du fails for a path that is not there.
             done = File_utils::pathExists(m_paths[i]);
             break;
         case T_KIND_DELETE:
-        {
-            CTreeWalk::T_ENTRY entry;
-            done = !CTreeWalk::entryOf(m_paths[i], entry);
+            done = !File_utils::entryExists(m_paths[i]);
             break;
-        }
         case T_KIND_MKDIR:
         default:
         {
@@ -475,25 +617,140 @@ void COperation::finishCommand()
     cleanUp(failed && !stopped);
     if (stopped)
         return;
-    m_nbFailed += notDone != 0 ? notDone : m_end - m_first;
-    std::istringstream lines(m_job.getErrorText());
-    std::string line;
-    while (std::getline(lines, line) && m_errorLines.size() < kKeptErrorLines)
+    noteFailure(notDone != 0 ? notDone : m_end - m_first);
+}
+
+void COperation::finishStagedCommand(const bool failed, const bool stopped)
+{
+    // The copies that are whole get their names once they are on the
+    // device; the rest go with the folder.
+    m_whole.clear();
+    for (std::size_t i = m_first; i < m_end; ++i)
     {
-        if (!line.empty())
-            m_errorLines.push_back(line);
+        if (CTreeWalk::isWholeCopy(m_paths[i], m_targets[i - m_first].written))
+            m_whole.push_back(i);
     }
-    // A command that said nothing is described by how it ended.
-    if ((m_job.getSignal() != 0 || m_job.getErrorText().empty()) &&
-        m_errorLines.size() < kKeptErrorLines)
+    m_stageFailed = failed && !stopped;
+    if (m_stageFailed)
     {
-        std::ostringstream text;
-        if (m_job.getSignal() != 0)
-            text << "ended by signal " << m_job.getSignal();
-        else
-            text << "exit status " << m_job.getExitStatus();
-        m_errorLines.push_back(text.str());
+        const std::size_t notDone = (m_end - m_first) - m_whole.size();
+        noteFailure(notDone != 0 ? notDone : m_end - m_first);
     }
+    if (m_whole.empty())
+    {
+        dropStageFolder();
+        return;
+    }
+    startSync(T_STEP_SYNC_STAGED, std::vector<std::string>(1, m_stage));
+}
+
+void COperation::startSync(const T_STEP step, const std::vector<std::string>& paths)
+{
+    m_step = step;
+    m_progress.phase = T_PHASE_SYNCING;
+    m_sync.start(paths);
+    if (!m_sync.isRunning())
+        syncEnded();
+}
+
+void COperation::syncEnded()
+{
+    m_syncMs += m_sync.getDurationMs();
+    const T_STEP step = m_step;
+    m_step = T_STEP_IDLE;
+    m_progress.phase = T_PHASE_RUNNING;
+    if (!m_sync.succeeded())
+    {
+        addError("Writing to the card failed: " + m_sync.getError());
+        if (step == T_STEP_SYNC_STAGED)
+        {
+            // The copies may not be whole on the device: none gets its name.
+            m_nbFailed += m_whole.size();
+            m_whole.clear();
+            m_stageFailed = true;
+            dropStageFolder();
+            return;
+        }
+        // What was done may not be on the device.
+        if (m_nbFailed == 0)
+            m_nbFailed = std::max<std::size_t>(1, m_nbRun);
+        if (step == T_STEP_SYNC_PLACED)
+            m_placed.clear();
+    }
+    switch (step)
+    {
+    case T_STEP_SYNC_STAGED:
+        placeStaged();
+        startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
+        break;
+    case T_STEP_SYNC_PLACED:
+        m_synced = true;
+        // A move removes its sources only now that the copies are on the
+        // device under their names; a stop keeps them.
+        if (m_kind == T_KIND_MOVE && !m_placed.empty() && !m_stopRequested)
+        {
+            std::vector<std::string> sources;
+            for (std::size_t i = 0; i < m_placed.size(); ++i)
+            {
+                sources.push_back(m_paths[m_placed[i]]);
+                m_changed.push_back(File_utils::parentPath(m_paths[m_placed[i]]));
+            }
+            m_step = T_STEP_REMOVE_SOURCES;
+            m_synced = false;
+            if (!m_job.start(File_utils::commandLine("\\rm -rf --", sources)))
+                finishCommand();
+        }
+        break;
+    case T_STEP_SYNC_FINAL:
+        m_synced = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void COperation::placeStaged()
+{
+    m_placed.clear();
+    for (std::size_t n = 0; n < m_whole.size(); ++n)
+    {
+        const std::size_t i = m_whole[n];
+        const T_TARGET& target = m_targets[i - m_first];
+        // rename replaces a file, a link (never followed) or one name of a
+        // file with other hard links in one step. It cannot put a folder in
+        // place of a file or link: that entry goes first.
+        struct stat was;
+        struct stat copy;
+        if (lstat(target.path.c_str(), &was) == 0 && !S_ISDIR(was.st_mode) &&
+            lstat(target.written.c_str(), &copy) == 0 && S_ISDIR(copy.st_mode))
+            unlink(target.path.c_str());
+        if (rename(target.written.c_str(), target.path.c_str()) != 0)
+        {
+            addError("rename " + target.path + ": " + strerror(errno));
+            ++m_nbFailed;
+            continue;
+        }
+        m_placed.push_back(i);
+    }
+    m_whole.clear();
+    dropStageFolder();
+}
+
+void COperation::dropStageFolder()
+{
+    m_progress.phase = T_PHASE_CLEANING;
+    CTreeWalk::T_ENTRY entry;
+    bool cut = false;
+    // Anything still in the folder was cut.
+    for (std::size_t i = 0; i < m_targets.size() && !cut; ++i)
+        cut = CTreeWalk::entryOf(m_targets[i].written, entry);
+    const bool removed = CTreeWalk::removeTree(m_stage);
+    if (!removed)
+        addError("Could not remove " + m_stage);
+    else if (cut && m_stageFailed)
+        m_removedCut = true;
+    m_stage.clear();
+    m_progress.phase = T_PHASE_RUNNING;
 }
 
 void COperation::cleanUp(const bool failed)
@@ -506,7 +763,7 @@ void COperation::cleanUp(const bool failed)
         const T_TARGET& target = m_targets[i - m_first];
         // A move that got done, or a copy that is whole, stays. A move whose
         // source has begun to go had its copy made whole before.
-        if (m_kind == T_KIND_MOVE && !File_utils::pathExists(source))
+        if (m_kind == T_KIND_MOVE && !File_utils::entryExists(source))
             continue;
         if (CTreeWalk::isWholeCopy(source, target.path))
             continue;
@@ -588,9 +845,14 @@ std::size_t COperation::getNbCommands() const
     return m_nbCommands;
 }
 
+long long COperation::getSyncMs() const
+{
+    return m_syncMs;
+}
+
 std::string COperation::getDiskUsed() const
 {
-    if (m_kind == T_KIND_DISK_USED && m_nbCommands > 0 && commandWords() == "du -csk")
+    if (m_kind == T_KIND_DISK_USED && m_nbCommands > 0 && commandWords() == "du -csk --")
         return humanSize(m_diskKb * 1024);
     return m_diskText;
 }

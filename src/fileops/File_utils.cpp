@@ -65,6 +65,12 @@ bool File_utils::pathExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
+bool File_utils::entryExists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
 std::string File_utils::baseName(const std::string& path)
 {
     const std::string::size_type pos = path.rfind('/');
