@@ -1,5 +1,7 @@
 #include "COperation.h"
 
+#include "CCommandPlan.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -10,18 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
-// The kernel's limit on one argument: the whole line reaches the shell as
-// the one argument after "-c".
-const std::size_t kMaxArgument = 131072;
-// Room left for the shell's own words and the pointers of the arguments.
-const std::size_t kMargin = 4096;
 // Time given to the walks in one update, and the pause between two
 // measures of the running command.
 const unsigned int kWalkBudgetMs = 4;
+// Time given in one update to reading the targets before their command.
+const unsigned int kSnapshotBudgetMs = 12;
 const long long kMeasureEveryMs = 200;
 // Nothing is walked before the operation has run this long: a short one
 // shows no progress and should not pay for it.
@@ -104,12 +101,13 @@ const char COperation::kStagePrefix[] = ".commander-tmp-";
 
 COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
                        const std::string& destination)
-    : m_kind(kind), m_paths(paths), m_destination(destination), m_limit(defaultCommandLimit()),
-      m_state(T_STATE_RUNNING), m_step(T_STEP_IDLE), m_ask(isTransfer(kind)), m_held(false),
-      m_stopRequested(false), m_stopped(false), m_answered(static_cast<std::size_t>(-1)), m_next(0),
-      m_first(0), m_end(0), m_stageFailed(false), m_syncMs(0), m_synced(false), m_nbCommands(0),
-      m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0), m_lastMeasure(0), m_startMs(0),
-      m_measured(0)
+    : m_kind(kind), m_paths(paths), m_destination(destination),
+      m_limits(CCommandPlan::systemLimits()), m_state(T_STATE_RUNNING), m_step(T_STEP_IDLE),
+      m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false), m_stopped(false),
+      m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
+      m_stageFailed(false), m_cleanThenSync(false), m_snapshotIndex(0), m_syncMs(0),
+      m_synced(false), m_nbCommands(0), m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0),
+      m_lastMeasure(0), m_startMs(0), m_measured(0)
 {
     m_progress.item = 0;
     m_progress.nbItems = paths.size();
@@ -145,26 +143,12 @@ COperation::~COperation()
 
 std::size_t COperation::defaultCommandLimit()
 {
-    std::size_t environment = 0;
-    for (char** variable = environ; variable != NULL && *variable != NULL; ++variable)
-        environment += std::char_traits<char>::length(*variable) + 1 + sizeof(char*);
-    const long argMax = sysconf(_SC_ARG_MAX);
-    std::size_t limit = kMaxArgument - 1;
-    if (argMax > 0)
-    {
-        const std::size_t all = static_cast<std::size_t>(argMax);
-        // The shell passes the operands on as arguments of their own, each
-        // with its pointer: allow for one pointer per two bytes of the line.
-        const std::size_t room =
-            all > environment + kMargin ? (all - environment - kMargin) / 2 : 0;
-        limit = std::min(limit, room);
-    }
-    return limit > kMargin ? limit - kMargin : limit;
+    return CCommandPlan::systemLimits().lineBytes;
 }
 
 void COperation::setCommandLimit(const std::size_t limit)
 {
-    m_limit = limit;
+    m_limits.lineBytes = limit;
 }
 
 COperation::T_STATE COperation::getState() const
@@ -201,7 +185,9 @@ void COperation::stop()
     // A pending question is dropped; what ran is written to the device by
     // the next updates.
     m_state = T_STATE_RUNNING;
-    if (m_job.isRunning())
+    // Only a command of the list is cut; removing cut copies and the sources
+    // of whole ones runs to its end.
+    if (m_job.isRunning() && m_step == T_STEP_COMMAND)
         m_job.stop();
 }
 
@@ -249,6 +235,13 @@ COperation::T_STATE COperation::update()
                 m_progress.unit == T_UNIT_BYTES ? m_totalWalk.getBytes() : m_totalWalk.getEntries();
             m_progress.totalKnown = true;
         }
+    }
+    if (m_step == T_STEP_SNAPSHOT)
+    {
+        if (m_stopRequested)
+            m_step = T_STEP_IDLE;
+        else if (!continueSnapshot() || m_job.isRunning())
+            return m_state;
     }
     if (m_sync.isRunning())
     {
@@ -318,10 +311,12 @@ std::string COperation::commandWords() const
         return "\\mkdir -p --";
     case T_KIND_DISK_USED:
     default:
+    {
         // One command gives du's own total; several give kilobytes to add.
-        if (File_utils::commandLine("du -csh --", m_paths).size() <= m_limit)
-            return "du -csh --";
-        return "du -csk --";
+        const CCommandPlan::T_COMMAND all = CCommandPlan::next(
+            "du -csh --", m_paths, 0, std::string(), m_limits, [](std::size_t) { return true; });
+        return all.end == m_paths.size() ? "du -csh --" : "du -csk --";
+    }
     }
 }
 
@@ -376,32 +371,19 @@ bool COperation::startNext()
     if (staged)
         m_stage = makeStageFolder();
     // The destination operand closes the line of copy, move and rename.
-    std::string tail;
+    std::string destination;
     if (isTransfer(m_kind) || m_kind == T_KIND_RENAME)
-        tail = " " + File_utils::shellEscape(m_stage.empty() ? m_destination : m_stage);
-    std::string words = commandWords();
-    if (!m_stage.empty())
-        // A move to another file system copies; the sources go once the
-        // copies have their names.
-        words = "\\cp -r --";
-    std::string line = words + " " + File_utils::shellEscape(m_paths[first]);
-    std::size_t end = first + 1;
-    if (isGrouped(m_kind))
-    {
-        while (end < m_paths.size())
-        {
-            const std::string operand = " " + File_utils::shellEscape(m_paths[end]);
-            if (line.size() + operand.size() + tail.size() > m_limit)
-                break;
-            if (m_ask && File_utils::entryExists(targetOf(end)))
-                break;
-            if (isTransfer(m_kind) && isStaged(end) != staged)
-                break;
-            line += operand;
-            ++end;
-        }
-    }
-    line += tail;
+        destination = m_stage.empty() ? m_destination : m_stage;
+    // A move to another file system copies; the sources go once the copies
+    // have their names.
+    const std::string words = m_stage.empty() ? commandWords() : "\\cp -r --";
+    const CCommandPlan::T_COMMAND command =
+        CCommandPlan::next(words, m_paths, first, destination, m_limits, [&](std::size_t i) {
+            return isGrouped(m_kind) && !(m_ask && File_utils::entryExists(targetOf(i))) &&
+                   (!isTransfer(m_kind) || isStaged(i) == staged);
+        });
+    const std::string& line = command.line;
+    const std::size_t end = command.end;
 
     // What the targets looked like, to clean up after a cut.
     m_targets.clear();
@@ -416,8 +398,7 @@ bool COperation::startNext()
                                 : File_utils::targetPath(m_stage, File_utils::baseName(m_paths[i]));
             CTreeWalk::T_ENTRY entry;
             target.existed = m_stage.empty() && CTreeWalk::entryOf(target.path, entry);
-            if (target.existed)
-                target.before = CTreeWalk::snapshot(target.path);
+            target.complete = true;
             m_targets.push_back(target);
         }
     }
@@ -446,8 +427,37 @@ bool COperation::startNext()
     ++m_nbCommands;
     m_nbRun += end - first;
     m_lastMeasure = 0;
+    m_pendingLine = line;
+    m_snapshotIndex = 0;
+    m_step = T_STEP_SNAPSHOT;
+    continueSnapshot();
+    return true;
+}
+
+bool COperation::continueSnapshot()
+{
+    while (m_snapshotIndex < m_targets.size())
+    {
+        T_TARGET& target = m_targets[m_snapshotIndex];
+        if (!target.existed)
+        {
+            ++m_snapshotIndex;
+            continue;
+        }
+        if (m_snapshotWalk.isDone())
+            m_snapshotWalk.startSnapshot(target.path);
+        if (!m_snapshotWalk.step(kSnapshotBudgetMs))
+            return false;
+        target.before = m_snapshotWalk.getSnapshot();
+        target.complete = m_snapshotWalk.isComplete();
+        // Ready for the next target.
+        m_snapshotWalk.start(std::vector<std::string>());
+        m_snapshotWalk.finish();
+        ++m_snapshotIndex;
+    }
+    m_step = T_STEP_COMMAND;
     // A command that cannot even start failed at once.
-    if (!m_job.start(line, m_kind == T_KIND_DISK_USED))
+    if (!m_job.start(m_pendingLine, m_kind == T_KIND_DISK_USED))
         finishCommand();
     return true;
 }
@@ -563,6 +573,19 @@ void COperation::finishCommand()
         noteFailure(left != 0 ? left : m_placed.size());
         return;
     }
+    if (m_step == T_STEP_CLEAN)
+    {
+        m_step = T_STEP_IDLE;
+        m_progress.phase = T_PHASE_RUNNING;
+        if (failed || File_utils::entryExists(m_stage))
+            addError("Could not remove " + m_stage);
+        else if (m_stageFailed)
+            m_removedCut = true;
+        m_stage.clear();
+        if (m_cleanThenSync)
+            startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
+        return;
+    }
     m_step = T_STEP_IDLE;
     if (m_kind == T_KIND_DISK_USED)
     {
@@ -627,7 +650,9 @@ void COperation::finishStagedCommand(const bool failed, const bool stopped)
     m_whole.clear();
     for (std::size_t i = m_first; i < m_end; ++i)
     {
-        if (CTreeWalk::isWholeCopy(m_paths[i], m_targets[i - m_first].written))
+        // After a command that succeeded, every copy is whole.
+        if ((!failed && !stopped) ||
+            CTreeWalk::isWholeCopy(m_paths[i], m_targets[i - m_first].written))
             m_whole.push_back(i);
     }
     m_stageFailed = failed && !stopped;
@@ -638,6 +663,7 @@ void COperation::finishStagedCommand(const bool failed, const bool stopped)
     }
     if (m_whole.empty())
     {
+        m_cleanThenSync = false;
         dropStageFolder();
         return;
     }
@@ -668,6 +694,7 @@ void COperation::syncEnded()
             m_nbFailed += m_whole.size();
             m_whole.clear();
             m_stageFailed = true;
+            m_cleanThenSync = false;
             dropStageFolder();
             return;
         }
@@ -681,7 +708,10 @@ void COperation::syncEnded()
     {
     case T_STEP_SYNC_STAGED:
         placeStaged();
-        startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
+        m_cleanThenSync = true;
+        dropStageFolder();
+        if (!m_job.isRunning())
+            startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
         break;
     case T_STEP_SYNC_PLACED:
         m_synced = true;
@@ -733,24 +763,22 @@ void COperation::placeStaged()
         m_placed.push_back(i);
     }
     m_whole.clear();
-    dropStageFolder();
 }
 
 void COperation::dropStageFolder()
 {
+    // Emptied by the renames: gone at once.
+    if (rmdir(m_stage.c_str()) == 0)
+    {
+        m_stage.clear();
+        return;
+    }
+    // What is left in it was cut: removed by a command, so that a large
+    // tree never stops the window loop.
+    m_step = T_STEP_CLEAN;
     m_progress.phase = T_PHASE_CLEANING;
-    CTreeWalk::T_ENTRY entry;
-    bool cut = false;
-    // Anything still in the folder was cut.
-    for (std::size_t i = 0; i < m_targets.size() && !cut; ++i)
-        cut = CTreeWalk::entryOf(m_targets[i].written, entry);
-    const bool removed = CTreeWalk::removeTree(m_stage);
-    if (!removed)
-        addError("Could not remove " + m_stage);
-    else if (cut && m_stageFailed)
-        m_removedCut = true;
-    m_stage.clear();
-    m_progress.phase = T_PHASE_RUNNING;
+    if (!m_job.start(File_utils::commandLine("\\rm -rf --", std::vector<std::string>(1, m_stage))))
+        finishCommand();
 }
 
 void COperation::cleanUp(const bool failed)
@@ -767,12 +795,25 @@ void COperation::cleanUp(const bool failed)
             continue;
         if (CTreeWalk::isWholeCopy(source, target.path))
             continue;
+        if (target.existed && !target.complete)
+        {
+            // What could not be read before cannot be told from what the
+            // command made: nothing of it is touched.
+            addError("Cut copies may remain in " + target.path);
+            continue;
+        }
+        m_progress.phase = T_PHASE_CLEANING;
         bool removed = false;
+        bool left = false;
         if (!target.existed)
         {
-            CTreeWalk::T_ENTRY entry;
-            removed = CTreeWalk::entryOf(target.path, entry);
-            CTreeWalk::removeTree(target.path);
+            if (File_utils::entryExists(target.path))
+            {
+                if (CTreeWalk::removeTree(target.path))
+                    removed = true;
+                else
+                    left = true;
+            }
         }
         else
         {
@@ -784,33 +825,40 @@ void COperation::cleanUp(const bool failed)
             {
                 const std::string path =
                     it->first.empty() ? target.path : target.path + "/" + it->first;
-                CTreeWalk::T_SNAPSHOT::const_iterator old = target.before.find(it->first);
-                if (old == target.before.end())
-                {
-                    CTreeWalk::removeTree(path);
-                    removed = true;
-                    continue;
-                }
-                // A file that was rewritten and does not have its source's
-                // size was cut while being written.
-                const CTreeWalk::T_ENTRY& was = old->second;
-                const CTreeWalk::T_ENTRY& is = it->second;
-                if (!is.isFile ||
-                    (was.mtimeNs == is.mtimeNs && was.size == is.size && was.inode == is.inode))
-                    continue;
-                CTreeWalk::T_ENTRY from;
                 const std::string sourcePath =
                     it->first.empty() ? source : source + "/" + it->first;
-                if (CTreeWalk::entryOf(sourcePath, from) && from.isFile && from.size != is.size)
+                // Only what the command can have made: an entry that the
+                // source has too.
+                CTreeWalk::T_ENTRY from;
+                if (!CTreeWalk::entryOf(sourcePath, from))
+                    continue;
+                CTreeWalk::T_SNAPSHOT::const_iterator old = target.before.find(it->first);
+                bool cut = old == target.before.end();
+                if (!cut)
                 {
-                    CTreeWalk::removeTree(path);
-                    removed = true;
+                    // A file that was rewritten and does not have its
+                    // source's size was cut while being written.
+                    const CTreeWalk::T_ENTRY& was = old->second;
+                    const CTreeWalk::T_ENTRY& is = it->second;
+                    cut = is.isFile &&
+                          !(was.mtimeNs == is.mtimeNs && was.size == is.size &&
+                            was.inode == is.inode) &&
+                          from.isFile && from.size != is.size;
                 }
+                if (!cut)
+                    continue;
+                if (CTreeWalk::removeTree(path))
+                    removed = true;
+                else
+                    left = true;
             }
         }
-        if (removed && failed)
+        if (left)
+            addError("Could not remove cut copies in " + target.path);
+        else if (removed && failed)
             m_removedCut = true;
     }
+    m_progress.phase = T_PHASE_RUNNING;
 }
 
 std::size_t COperation::getNbItems() const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CCommandJob.h"
+#include "CCommandPlan.h"
 #include "CSyncJob.h"
 #include "CTreeWalk.h"
 #include "File_utils.h"
@@ -150,7 +151,9 @@ public:
 
     // Largest command line in bytes. The default comes from the system's
     // limit on one argument (the line reaches the shell as one) and on all
-    // arguments together. A line holds at least one item whatever the limit.
+    // arguments together; the arguments of the command the shell starts are
+    // counted as well (CCommandPlan). A line holds at least one item
+    // whatever the limit.
     void setCommandLimit(const std::size_t limit);
     static std::size_t defaultCommandLimit();
 
@@ -218,8 +221,12 @@ private:
     enum T_STEP
     {
         T_STEP_IDLE = 0,
+        // The targets that exist are read before their command starts.
+        T_STEP_SNAPSHOT,
         // A command of the list runs.
         T_STEP_COMMAND,
+        // A group's folder, with the cut copies in it, is removed.
+        T_STEP_CLEAN,
         // The whole copies of a group's folder are written to the device.
         T_STEP_SYNC_STAGED,
         // Their renames to the final names are written to the device.
@@ -238,6 +245,9 @@ private:
         std::string path;
         std::string written;
         bool existed;
+        // Every folder of the target could be read before: only then may
+        // what the snapshot lacks be taken for what the command made.
+        bool complete;
         // Entries below (and at) an existing target: path relative to the
         // target, with the stat facts that tell whether it was touched.
         CTreeWalk::T_SNAPSHOT before;
@@ -248,6 +258,9 @@ private:
     bool startNext();
     // True when the item goes through the group's folder.
     bool isStaged(const std::size_t index) const;
+    // Reads the existing targets a little at a time, then starts the
+    // command; false while there is more to read.
+    bool continueSnapshot();
     std::string makeStageFolder() const;
     // After the running command ended: counts, failures, cleanup.
     void finishCommand();
@@ -268,7 +281,7 @@ private:
     const T_KIND m_kind;
     const std::vector<std::string> m_paths;
     const std::string m_destination;
-    std::size_t m_limit;
+    CCommandPlan::T_LIMITS m_limits;
     T_STATE m_state;
     T_STEP m_step;
     bool m_ask;
@@ -290,6 +303,14 @@ private:
     std::string m_stage;
     // The group's command failed: what the folder still holds was cut.
     bool m_stageFailed;
+    // The group's folder is being removed; the renames are written to the
+    // device after that.
+    bool m_cleanThenSync;
+    // The command that starts once the targets are read, and the target
+    // being read.
+    std::string m_pendingLine;
+    std::size_t m_snapshotIndex;
+    CTreeWalk m_snapshotWalk;
     std::vector<std::size_t> m_whole;
     std::vector<std::size_t> m_placed;
     // Folders on the file systems the operation changed.

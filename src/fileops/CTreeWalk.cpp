@@ -1,5 +1,6 @@
 #include "CTreeWalk.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -52,7 +53,10 @@ template <typename F> void walkAll(const std::string& root, const std::string& r
 }
 } // namespace
 
-CTreeWalk::CTreeWalk() : m_bytes(0), m_entries(0), m_finished(true) {}
+CTreeWalk::CTreeWalk()
+    : m_bytes(0), m_entries(0), m_finished(true), m_recording(false), m_complete(true)
+{
+}
 
 CTreeWalk::~CTreeWalk()
 {
@@ -77,6 +81,26 @@ void CTreeWalk::start(const std::vector<std::string>& paths)
     m_bytesBefore.clear();
     m_entriesBefore.clear();
     m_finished = false;
+    m_recording = false;
+    m_complete = true;
+    m_snapshot.clear();
+}
+
+void CTreeWalk::startSnapshot(const std::string& root)
+{
+    start(std::vector<std::string>(1, root));
+    m_recording = true;
+    m_root = root;
+}
+
+const CTreeWalk::T_SNAPSHOT& CTreeWalk::getSnapshot() const
+{
+    return m_snapshot;
+}
+
+bool CTreeWalk::isComplete() const
+{
+    return m_complete;
 }
 
 bool CTreeWalk::step(const unsigned int budgetMs)
@@ -105,9 +129,12 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             if ((++count & 63) == 0 && nowMs() >= end)
                 return false;
             DIR* dir = static_cast<DIR*>(m_dirs.back());
+            errno = 0;
             struct dirent* item = readdir(dir);
             if (item == NULL)
             {
+                if (errno != 0)
+                    m_complete = false;
                 closedir(dir);
                 m_dirs.pop_back();
                 m_dirPaths.pop_back();
@@ -120,6 +147,8 @@ bool CTreeWalk::step(const unsigned int budgetMs)
         T_ENTRY entry;
         if (!entryOf(path, entry))
             continue;
+        if (m_recording)
+            m_snapshot[path.size() > m_root.size() ? path.substr(m_root.size() + 1) : ""] = entry;
         ++m_entries;
         if (entry.isFile)
             m_bytes += entry.size;
@@ -130,6 +159,10 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             {
                 m_dirs.push_back(sub);
                 m_dirPaths.push_back(path);
+            }
+            else
+            {
+                m_complete = false;
             }
         }
     }

@@ -36,6 +36,13 @@ public:
     // Starts a walk over the paths, each with everything below it; a
     // missing path counts nothing. A walk in progress is dropped.
     void start(const std::vector<std::string>& paths);
+    // Starts a walk that also records everything at and below root, by path
+    // relative to it (the snapshot), a little at a time like any walk.
+    void startSnapshot(const std::string& root);
+    // Once done: the snapshot, and whether every folder of it could be read
+    // (an entry that could not be read is missing from it).
+    const T_SNAPSHOT& getSnapshot() const;
+    bool isComplete() const;
     // Walks on until the walk is done or budgetMs milliseconds are spent;
     // true when done.
     bool step(const unsigned int budgetMs);
@@ -77,6 +84,11 @@ private:
     std::vector<File_utils::T_SIZE> m_bytesBefore;
     std::vector<File_utils::T_SIZE> m_entriesBefore;
     bool m_finished;
+    // Recording a snapshot of m_root, and whether nothing was unreadable.
+    bool m_recording;
+    bool m_complete;
+    std::string m_root;
+    T_SNAPSHOT m_snapshot;
 };
 
 #endif

@@ -43,6 +43,9 @@ std::string File_utils::shellEscape(const std::string& text)
     // A backslash before a line feed would be taken as a line continuation
     // and deleted; a line feed inside single quotes stays a line feed.
     replaceAll(result, "\n", "'\n'");
+    // An empty text would vanish from the command line.
+    if (result.empty())
+        return "''";
     return result;
 }
 

@@ -314,6 +314,76 @@ TEST_F(Operation, ProgressCountsTheBytesWrittenUpToTheTotal)
     EXPECT_EQ(0u, operation.getNbFailed());
 }
 
+TEST_F(Operation, ProgressEqualsTheTotalWhenTheOperationEnds)
+{
+    // Each stand-in waits until the total is known, so that the end is
+    // compared with a measured total. The folder is copied, then deleted.
+    makeDir(m_src + "/d");
+    for (int i = 0; i < 20; ++i)
+        writeFile(m_src + "/d/f" + std::to_string(i), std::string(1000 + i, 'x'));
+    for (const COperation::T_KIND kind : {COperation::T_KIND_COPY, COperation::T_KIND_DELETE})
+    {
+        const std::string command = kind == COperation::T_KIND_COPY ? "cp" : "rm";
+        SlowCommand slow(m_tools, command, SlowCommand::T_MODE_WAIT);
+        COperation operation(kind, {m_src + "/d"}, m_dst);
+        const COperation::T_PROGRESS& progress = operation.getProgress();
+        operation.update();
+        ASSERT_TRUE(slow.waitReady()) << command;
+        ASSERT_TRUE(driveUntil(operation, [&] { return progress.totalKnown; })) << command;
+        slow.go();
+        ASSERT_EQ(COperation::T_STATE_DONE, drive(operation)) << command;
+        EXPECT_EQ(COperation::T_PHASE_RUNNING, progress.phase) << command;
+        EXPECT_EQ(kind == COperation::T_KIND_COPY ? 20 * 1000u + 190u : 21u, progress.total)
+            << command;
+        EXPECT_EQ(progress.total, progress.done) << command;
+    }
+    EXPECT_EQ(20u, TestSupport::listDir(m_dst + "/d").size());
+    EXPECT_FALSE(exists(m_src + "/d"));
+}
+
+// The process groups of this process's children.
+std::vector<pid_t> childGroups()
+{
+    std::vector<pid_t> groups;
+    FILE* children =
+        fopen(("/proc/self/task/" + std::to_string(getpid()) + "/children").c_str(), "r");
+    int pid = 0;
+    while (children != NULL && fscanf(children, "%d", &pid) == 1)
+        groups.push_back(getpgid(pid));
+    if (children != NULL)
+        fclose(children);
+    return groups;
+}
+
+TEST_F(Operation, AStoppedCommandLeavesNoProcessBehind)
+{
+    // The stand-ins of cp (cut, then waiting) and rm (waiting) with what
+    // they started.
+    makeDir(m_src + "/d");
+    writeFile(m_src + "/d/a", kBig);
+    for (const std::string command : {"cp", "rm"})
+    {
+        SlowCommand slow(m_tools, command,
+                         command == "cp" ? SlowCommand::T_MODE_CUT : SlowCommand::T_MODE_WAIT);
+        COperation operation(command == "cp" ? COperation::T_KIND_COPY : COperation::T_KIND_DELETE,
+                             {m_src + "/d"}, m_dst);
+        operation.update();
+        ASSERT_TRUE(slow.waitReady()) << command;
+        const std::vector<pid_t> groups = childGroups();
+        ASSERT_FALSE(groups.empty()) << command;
+        operation.stop();
+        ASSERT_EQ(COperation::T_STATE_DONE, drive(operation)) << command;
+        for (const pid_t group : groups)
+        {
+            errno = 0;
+            EXPECT_NE(0, kill(-group, 0)) << command << ": a process of group " << group;
+            EXPECT_EQ(ESRCH, errno) << command;
+        }
+        EXPECT_TRUE(childGroups().empty()) << command;
+        EXPECT_EQ("a", TestSupport::listDir(m_src + "/d")[0]) << command;
+    }
+}
+
 // Runs the body in a child with its own mount table, where it may mount
 // small file systems; skips the test where that is not allowed.
 void inMountNamespace(const TempDir& root, const std::function<bool()>& body)
