@@ -105,8 +105,9 @@ COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
       m_limits(CCommandPlan::systemLimits()), m_state(T_STATE_RUNNING), m_step(T_STEP_IDLE),
       m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false), m_stopped(false),
       m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
-      m_stageFailed(false), m_cleanThenSync(false), m_snapshotIndex(0), m_syncMs(0),
-      m_synced(false), m_nbCommands(0), m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0),
+      m_stageFailed(false), m_cleanThenSync(false), m_cutFailed(false), m_cleanIndex(0),
+      m_cleaning(false), m_notDone(0), m_snapshotIndex(0), m_syncMs(0), m_synced(false),
+      m_nbCommands(0), m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0),
       m_lastMeasure(0), m_startMs(0), m_measured(0)
 {
     m_progress.item = 0;
@@ -236,6 +237,9 @@ COperation::T_STATE COperation::update()
             m_progress.totalKnown = true;
         }
     }
+    // Cleaning after a cut goes on whatever happens meanwhile.
+    if (m_step == T_STEP_CLEAN_CUT && (!continueCleaning() || m_step != T_STEP_IDLE))
+        return m_state;
     if (m_step == T_STEP_SNAPSHOT)
     {
         if (m_stopRequested)
@@ -259,7 +263,7 @@ COperation::T_STATE COperation::update()
         }
         finishCommand();
     }
-    if (m_sync.isRunning() || m_job.isRunning())
+    if (m_step == T_STEP_CLEAN_CUT || m_sync.isRunning() || m_job.isRunning())
         return m_state;
     m_progress.phase = T_PHASE_RUNNING;
     if (m_stopRequested || m_next >= m_paths.size())
@@ -596,13 +600,28 @@ void COperation::finishCommand()
         else
             m_diskKb += std::strtoull(total.c_str(), NULL, 10);
     }
+    m_cutFailed = failed && !stopped;
     if (!m_stage.empty())
     {
-        finishStagedCommand(failed, stopped);
+        m_whole.clear();
+        if (!failed && !stopped)
+        {
+            // After a command that succeeded, every copy is whole.
+            for (std::size_t i = m_first; i < m_end; ++i)
+                m_whole.push_back(i);
+            finishStagedCommand();
+            return;
+        }
+        startCleaning();
         return;
     }
     if (!failed && !stopped)
         return;
+    if (isTransfer(m_kind))
+    {
+        startCleaning();
+        return;
+    }
 
     // Items that did not get done, told apart where their state shows it.
     std::size_t notDone = 0;
@@ -611,20 +630,14 @@ void COperation::finishCommand()
         bool done = true;
         switch (m_kind)
         {
-        case T_KIND_COPY:
-            done = CTreeWalk::isWholeCopy(m_paths[i], targetOf(i));
-            break;
-        case T_KIND_MOVE:
         case T_KIND_RENAME:
-            // A move is done when its source is gone.
+        case T_KIND_DELETE:
+            // Done when the path is gone.
             done = !File_utils::entryExists(m_paths[i]);
             break;
         case T_KIND_DISK_USED:
             // du fails for a path that is not there.
             done = File_utils::pathExists(m_paths[i]);
-            break;
-        case T_KIND_DELETE:
-            done = !File_utils::entryExists(m_paths[i]);
             break;
         case T_KIND_MKDIR:
         default:
@@ -637,25 +650,77 @@ void COperation::finishCommand()
         if (!done)
             ++notDone;
     }
-    cleanUp(failed && !stopped);
-    if (stopped)
-        return;
-    noteFailure(notDone != 0 ? notDone : m_end - m_first);
+    if (!stopped)
+        noteFailure(notDone != 0 ? notDone : m_end - m_first);
 }
 
-void COperation::finishStagedCommand(const bool failed, const bool stopped)
+void COperation::startCleaning()
+{
+    m_step = T_STEP_CLEAN_CUT;
+    m_progress.phase = T_PHASE_CLEANING;
+    m_cleanIndex = m_first;
+    m_cleaning = false;
+    m_notDone = 0;
+    continueCleaning();
+}
+
+bool COperation::continueCleaning()
+{
+    const bool staged = !m_stage.empty();
+    while (m_cleanIndex < m_end)
+    {
+        const std::size_t i = m_cleanIndex;
+        const std::string& source = m_paths[i];
+        const T_TARGET& target = m_targets[i - m_first];
+        if (!m_cleaning)
+        {
+            // A move whose source is gone got done; one whose source has
+            // begun to go had its copy made whole before.
+            if (m_kind == T_KIND_MOVE && !staged && !File_utils::entryExists(source))
+            {
+                ++m_cleanIndex;
+                continue;
+            }
+            // The copies in a group's folder are only looked at: what is
+            // not whole goes with the folder.
+            m_cleaner.start(source, target.written, target.before, target.complete, !staged);
+            m_cleaning = true;
+        }
+        if (!m_cleaner.step(kSnapshotBudgetMs))
+            return false;
+        m_cleaning = false;
+        ++m_cleanIndex;
+        if (staged)
+        {
+            if (m_cleaner.isWhole())
+                m_whole.push_back(i);
+            continue;
+        }
+        // A move counts as done only once its source is gone.
+        if (!m_cleaner.isWhole() || m_kind == T_KIND_MOVE)
+            ++m_notDone;
+        if (m_cleaner.wasSkipped())
+            addError("Cut copies may remain in " + target.path);
+        const std::vector<std::string>& left = m_cleaner.getLeft();
+        for (std::size_t n = 0; n < left.size(); ++n)
+            addError("Could not remove " + left[n]);
+        if (m_cleaner.removedAny() && left.empty() && m_cutFailed)
+            m_removedCut = true;
+    }
+    m_step = T_STEP_IDLE;
+    m_progress.phase = T_PHASE_RUNNING;
+    if (staged)
+        finishStagedCommand();
+    else if (m_cutFailed)
+        noteFailure(m_notDone != 0 ? m_notDone : m_end - m_first);
+    return true;
+}
+
+void COperation::finishStagedCommand()
 {
     // The copies that are whole get their names once they are on the
     // device; the rest go with the folder.
-    m_whole.clear();
-    for (std::size_t i = m_first; i < m_end; ++i)
-    {
-        // After a command that succeeded, every copy is whole.
-        if ((!failed && !stopped) ||
-            CTreeWalk::isWholeCopy(m_paths[i], m_targets[i - m_first].written))
-            m_whole.push_back(i);
-    }
-    m_stageFailed = failed && !stopped;
+    m_stageFailed = m_cutFailed;
     if (m_stageFailed)
     {
         const std::size_t notDone = (m_end - m_first) - m_whole.size();
@@ -779,86 +844,6 @@ void COperation::dropStageFolder()
     m_progress.phase = T_PHASE_CLEANING;
     if (!m_job.start(File_utils::commandLine("\\rm -rf --", std::vector<std::string>(1, m_stage))))
         finishCommand();
-}
-
-void COperation::cleanUp(const bool failed)
-{
-    if (!isTransfer(m_kind))
-        return;
-    for (std::size_t i = m_first; i < m_end; ++i)
-    {
-        const std::string& source = m_paths[i];
-        const T_TARGET& target = m_targets[i - m_first];
-        // A move that got done, or a copy that is whole, stays. A move whose
-        // source has begun to go had its copy made whole before.
-        if (m_kind == T_KIND_MOVE && !File_utils::entryExists(source))
-            continue;
-        if (CTreeWalk::isWholeCopy(source, target.path))
-            continue;
-        if (target.existed && !target.complete)
-        {
-            // What could not be read before cannot be told from what the
-            // command made: nothing of it is touched.
-            addError("Cut copies may remain in " + target.path);
-            continue;
-        }
-        m_progress.phase = T_PHASE_CLEANING;
-        bool removed = false;
-        bool left = false;
-        if (!target.existed)
-        {
-            if (File_utils::entryExists(target.path))
-            {
-                if (CTreeWalk::removeTree(target.path))
-                    removed = true;
-                else
-                    left = true;
-            }
-        }
-        else
-        {
-            // Children come after their parent in the map's order: going
-            // backwards removes them first.
-            const CTreeWalk::T_SNAPSHOT now = CTreeWalk::snapshot(target.path);
-            for (CTreeWalk::T_SNAPSHOT::const_reverse_iterator it = now.rbegin(); it != now.rend();
-                 ++it)
-            {
-                const std::string path =
-                    it->first.empty() ? target.path : target.path + "/" + it->first;
-                const std::string sourcePath =
-                    it->first.empty() ? source : source + "/" + it->first;
-                // Only what the command can have made: an entry that the
-                // source has too.
-                CTreeWalk::T_ENTRY from;
-                if (!CTreeWalk::entryOf(sourcePath, from))
-                    continue;
-                CTreeWalk::T_SNAPSHOT::const_iterator old = target.before.find(it->first);
-                bool cut = old == target.before.end();
-                if (!cut)
-                {
-                    // A file that was rewritten and does not have its
-                    // source's size was cut while being written.
-                    const CTreeWalk::T_ENTRY& was = old->second;
-                    const CTreeWalk::T_ENTRY& is = it->second;
-                    cut = is.isFile &&
-                          !(was.mtimeNs == is.mtimeNs && was.size == is.size &&
-                            was.inode == is.inode) &&
-                          from.isFile && from.size != is.size;
-                }
-                if (!cut)
-                    continue;
-                if (CTreeWalk::removeTree(path))
-                    removed = true;
-                else
-                    left = true;
-            }
-        }
-        if (left)
-            addError("Could not remove cut copies in " + target.path);
-        else if (removed && failed)
-            m_removedCut = true;
-    }
-    m_progress.phase = T_PHASE_RUNNING;
 }
 
 std::size_t COperation::getNbItems() const

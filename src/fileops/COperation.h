@@ -7,6 +7,7 @@
 
 #include "CCommandJob.h"
 #include "CCommandPlan.h"
+#include "CCutCleaner.h"
 #include "CSyncJob.h"
 #include "CTreeWalk.h"
 #include "File_utils.h"
@@ -225,6 +226,9 @@ private:
         T_STEP_SNAPSHOT,
         // A command of the list runs.
         T_STEP_COMMAND,
+        // After a cut command: which copies are whole, and the removal of
+        // what the command made of the others (CCutCleaner).
+        T_STEP_CLEAN_CUT,
         // A group's folder, with the cut copies in it, is removed.
         T_STEP_CLEAN,
         // The whole copies of a group's folder are written to the device.
@@ -264,9 +268,12 @@ private:
     std::string makeStageFolder() const;
     // After the running command ended: counts, failures, cleanup.
     void finishCommand();
-    void finishStagedCommand(const bool failed, const bool stopped);
+    void finishStagedCommand();
     void noteFailure(const std::size_t nbItems);
-    void cleanUp(const bool failed);
+    // Looks at the items of a cut command one by one, a little at a time,
+    // cleaning what they left; false while there is more to do.
+    void startCleaning();
+    bool continueCleaning();
     // The whole copies of the group's folder get their final names.
     void placeStaged();
     // Removes the group's folder with whatever is still in it.
@@ -311,6 +318,13 @@ private:
     std::string m_pendingLine;
     std::size_t m_snapshotIndex;
     CTreeWalk m_snapshotWalk;
+    // The cut command failed (rather than being stopped); the item being
+    // cleaned, whether its cleaner runs, and the items found not done.
+    bool m_cutFailed;
+    std::size_t m_cleanIndex;
+    bool m_cleaning;
+    std::size_t m_notDone;
+    CCutCleaner m_cleaner;
     std::vector<std::size_t> m_whole;
     std::vector<std::size_t> m_placed;
     // Folders on the file systems the operation changed.
