@@ -11,12 +11,20 @@
 set -uo pipefail
 uml=${1:?usage: power_cut.sh UML_ROOT WORK}
 work=${2:?usage: power_cut.sh UML_ROOT WORK}
-points=("writing 1" "syncing 1" "syncing 2" "writing 2" "syncing 3" "done")
+points=("writing 1" "syncing 1" "placed 1" "writing 2" "syncing 2" "placed 2" "done")
 failed=0
 
 # fsck's lines that a cut right after done may show: the dirty bit, and the
 # boot sector that differs from its backup in that bit only.
 benign='^fsck: (fsck\.fat .*|There are differences between boot sector and its backup\.|This is mostly harmless\. Differences: \(offset:original/backup\)|  65:01/00|  Not automatically fixing this\.|Dirty bit is set\. Fs was not properly unmounted and some data may be corrupt\.| Automatically removing dirty bit\.||Leaving filesystem unchanged\.|/dev/ubda: [0-9]+ files, [0-9]+/[0-9]+ clusters)$'
+
+# Kills the machine at once: User-mode Linux runs in a process group of its
+# own below the script that starts it.
+cut() {
+    local uml
+    for uml in $(pgrep -P "$1"); do kill -KILL -- -"$(ps -o pgid= -p "$uml" | tr -d ' ')"; done
+    kill -KILL -- -"$1"
+}
 
 # Starts the machine; with a point, kills it when the console shows it.
 boot() {
@@ -30,16 +38,19 @@ boot() {
         "$@" >"$fifo" 2>&1 &
     pid=$!
     while IFS= read -r -t 300 line; do
+        line=${line%$'\r'}
         echo "$line"
         if [ -n "$point" ] && [ "$line" = "powercut: $point" ]; then
-            kill -KILL -- -"$pid"
+            cut "$pid"
             found=1
             break
         fi
+        # The copy went past the point without showing it.
+        [ -n "$point" ] && [ "$line" = "powercut: done" ] && break
     done <"$fifo"
+    # Whatever is left, after a timeout or a copy that never showed the point.
+    [ $found = 1 ] || cut "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    # Whatever of the group is left after a timeout.
-    kill -KILL -- -"$pid" 2>/dev/null
     rm -rf "$scratch"
     [ -z "$point" ] || [ $found = 1 ]
 }

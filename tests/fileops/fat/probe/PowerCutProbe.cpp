@@ -134,6 +134,13 @@ int run(const std::string& card, const std::string& sources)
     std::size_t item = 0;
     bool writing = false;
     int nbSyncs = 0;
+    // The final names change: the folder appears, save.dat gets another
+    // file.
+    bool albumPlaced = false;
+    bool savePlaced = false;
+    struct stat oldSave;
+    if (stat((card + "/save.dat").c_str(), &oldSave) != 0)
+        return 1;
     COperation::T_PHASE phase = COperation::T_PHASE_RUNNING;
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -162,6 +169,18 @@ int run(const std::string& card, const std::string& sources)
             if (phase == COperation::T_PHASE_SYNCING)
                 say("syncing " + std::to_string(++nbSyncs));
         }
+        struct stat info;
+        if (!albumPlaced && stat((card + "/album").c_str(), &info) == 0)
+        {
+            albumPlaced = true;
+            say("placed 1");
+        }
+        if (!savePlaced && stat((card + "/save.dat").c_str(), &info) == 0 &&
+            info.st_ino != oldSave.st_ino)
+        {
+            savePlaced = true;
+            say("placed 2");
+        }
         if (!operation.waitForCommand(2))
             poll(NULL, 0, 2);
     }
@@ -170,8 +189,8 @@ int run(const std::string& card, const std::string& sources)
     const long long totalMs =
         (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
     printf("powercut: copied 17 MiB in 204 files and 8 MiB over a file in %lld ms, of which "
-           "writing to the card %lld ms (%d syncs); failed %zu\n",
-           totalMs, operation.getSyncMs(), nbSyncs, operation.getNbFailed());
+           "writing to the card %lld ms; failed %zu\n",
+           totalMs, operation.getSyncMs(), operation.getNbFailed());
     say("done");
     // The power goes now.
     for (;;)
