@@ -64,7 +64,8 @@ for tools in gnu busybox; do
             failed=$((failed + 1))
             continue
         fi
-        log=$(boot "" POWERCUT=check FAT_TOOLS=$tools POINT="$point")
+        # One word on the kernel's command line.
+        log=$(boot "" POWERCUT=check FAT_TOOLS=$tools POINT="${point// /-}")
         echo "$log" | grep -E '^(fsck|powercut|FAILED)'
         if ! echo "$log" | grep -q '^powercut check: ok'; then
             failed=$((failed + 1))
