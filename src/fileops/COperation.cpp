@@ -105,8 +105,8 @@ COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
       m_limits(CCommandPlan::systemLimits()), m_state(T_STATE_RUNNING), m_step(T_STEP_IDLE),
       m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false), m_stopped(false),
       m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
-      m_stageFailed(false), m_cleanThenSync(false), m_cutFailed(false), m_cleanIndex(0),
-      m_cleaning(false), m_notDone(0), m_snapshotIndex(0), m_syncMs(0), m_synced(false),
+      m_stageFailed(false), m_cleanThenSync(false), m_snapshotIndex(0), m_cutFailed(false),
+      m_cleanIndex(0), m_cleaning(false), m_notDone(0), m_syncMs(0), m_synced(false),
       m_nbCommands(0), m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0),
       m_lastMeasure(0), m_startMs(0), m_measured(0)
 {

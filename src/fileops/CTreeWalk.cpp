@@ -28,29 +28,6 @@ bool isDots(const char* name)
     return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
 
-// Calls f(relative path, entry) for root and everything below it.
-template <typename F> void walkAll(const std::string& root, const std::string& relative, F& f)
-{
-    CTreeWalk::T_ENTRY entry;
-    const std::string path = relative.empty() ? root : root + "/" + relative;
-    if (!CTreeWalk::entryOf(path, entry))
-        return;
-    f(relative, entry);
-    if (!entry.isDir)
-        return;
-    DIR* dir = opendir(path.c_str());
-    if (dir == NULL)
-        return;
-    std::vector<std::string> names;
-    while (struct dirent* item = readdir(dir))
-    {
-        if (!isDots(item->d_name))
-            names.push_back(item->d_name);
-    }
-    closedir(dir);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        walkAll(root, relative.empty() ? names[i] : relative + "/" + names[i], f);
-}
 } // namespace
 
 CTreeWalk::CTreeWalk()
@@ -213,59 +190,4 @@ bool CTreeWalk::entryOf(const std::string& path, T_ENTRY& entry)
                     static_cast<long long>(info.st_mtim.tv_nsec);
     entry.inode = info.st_ino;
     return true;
-}
-
-CTreeWalk::T_SNAPSHOT CTreeWalk::snapshot(const std::string& root)
-{
-    T_SNAPSHOT result;
-    auto keep = [&result](const std::string& relative, const T_ENTRY& entry) {
-        result[relative] = entry;
-    };
-    walkAll(root, "", keep);
-    return result;
-}
-
-bool CTreeWalk::isWholeCopy(const std::string& source, const std::string& target)
-{
-    bool whole = true;
-    auto compare = [&whole, &target](const std::string& relative, const T_ENTRY& entry) {
-        if (!whole)
-            return;
-        T_ENTRY copy;
-        if (!entryOf(relative.empty() ? target : target + "/" + relative, copy) ||
-            copy.isDir != entry.isDir || copy.isFile != entry.isFile ||
-            (entry.isFile && copy.size != entry.size))
-            whole = false;
-    };
-    T_ENTRY top;
-    if (!entryOf(source, top))
-        return false;
-    walkAll(source, "", compare);
-    return whole;
-}
-
-bool CTreeWalk::removeTree(const std::string& path)
-{
-    T_ENTRY entry;
-    if (!entryOf(path, entry))
-        return true;
-    bool ok = true;
-    if (entry.isDir)
-    {
-        DIR* dir = opendir(path.c_str());
-        if (dir != NULL)
-        {
-            std::vector<std::string> names;
-            while (struct dirent* item = readdir(dir))
-            {
-                if (!isDots(item->d_name))
-                    names.push_back(item->d_name);
-            }
-            closedir(dir);
-            for (std::size_t i = 0; i < names.size(); ++i)
-                ok = removeTree(join(path, names[i].c_str())) && ok;
-        }
-        return rmdir(path.c_str()) == 0 && ok;
-    }
-    return unlink(path.c_str()) == 0;
 }

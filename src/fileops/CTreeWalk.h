@@ -13,8 +13,8 @@
 // window are gathered over many frames, so that a large tree never stops the
 // window loop. Links are not followed; unreadable parts are skipped.
 //
-// The static helpers work in one go; the operations use them to see what a
-// cut command left behind.
+// A walk may also record what it meets (a snapshot), which the operations
+// use to see what a cut command left behind (CCutCleaner).
 class CTreeWalk
 {
 public:
@@ -59,14 +59,6 @@ public:
 
     // The facts of an entry (lstat); false when it does not exist.
     static bool entryOf(const std::string& path, T_ENTRY& entry);
-    // Everything at and below root; empty when root does not exist.
-    static T_SNAPSHOT snapshot(const std::string& root);
-    // True when every entry at and below source exists at the same place
-    // below target with the same kind, regular files with the same size.
-    static bool isWholeCopy(const std::string& source, const std::string& target);
-    // Removes the path with everything below it (links not followed); false
-    // when something could not be removed.
-    static bool removeTree(const std::string& path);
 
 private:
     CTreeWalk(const CTreeWalk&);

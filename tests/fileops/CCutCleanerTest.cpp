@@ -77,7 +77,10 @@ TEST_F(CutCleaner, AnExistingTargetKeepsWhatWasThereAndLosesTheCutAndTheNew)
     writeFile(m_dst + "/mine", "mine");
     makeDir(m_dst + "/sub");
     writeFile(m_dst + "/sub/three", "old");
-    const CTreeWalk::T_SNAPSHOT before = CTreeWalk::snapshot(m_dst);
+    CTreeWalk walk;
+    walk.startSnapshot(m_dst);
+    walk.finish();
+    const CTreeWalk::T_SNAPSHOT before = walk.getSnapshot();
     // The command rewrote one whole, cut three, and made two.
     writeFile(m_dst + "/one", "1111");
     writeFile(m_dst + "/sub/three", "33");
