@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -77,19 +78,38 @@ double run(const std::string& command)
     return seconds(start);
 }
 
+// Processor time of this thread, in milliseconds: on a busy machine the
+// wall clock of one call also holds the time other programs ran.
+double cpuMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
 // Copies src over dst (which holds a folder of the same name) with the
 // engine alone, answering "Yes"; stops once half the bytes are there when
-// asked. Returns the longest update() in milliseconds.
-double longestUpdate(const std::string& src, const std::string& dst, const bool stopHalfway)
+// asked. Returns the longest update() in milliseconds, by the wall clock,
+// and by processor time in longestCpu.
+double longestUpdate(const std::string& src, const std::string& dst, const bool stopHalfway,
+                     double& longestCpu)
 {
+    longestCpu = 0;
     COperation operation(COperation::T_KIND_COPY, std::vector<std::string>(1, src), dst);
     double longest = 0;
     bool stopped = false;
     for (;;)
     {
+        const COperation::T_PHASE phase = operation.getProgress().phase;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuMs();
         const COperation::T_STATE state = operation.update();
-        longest = std::max(longest, seconds(start) * 1000);
+        const double ms = seconds(start) * 1000;
+        longestCpu = std::max(longestCpu, cpuMs() - cpuStart);
+        if (ms > longest && getenv("BENCH_VERBOSE") != NULL)
+            fprintf(stderr, "update of %.1f ms, phase %d to %d, state %d\n", ms, phase,
+                    operation.getProgress().phase, state);
+        longest = std::max(longest, ms);
         if (state == COperation::T_STATE_DONE)
             break;
         if (state == COperation::T_STATE_QUESTION)
@@ -108,6 +128,8 @@ double longestUpdate(const std::string& src, const std::string& dst, const bool 
 
 double median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -172,16 +194,18 @@ int main(int argc, char** argv)
     makeFiles(root + "/src/big", 20000, 512);
     mkdir((root + "/dst").c_str(), 0755);
     makeFiles(root + "/dst/big", 20000, 256);
-    const double whole = longestUpdate(root + "/src/big", root + "/dst", false);
+    double wholeCpu = 0;
+    const double whole = longestUpdate(root + "/src/big", root + "/dst", false, wholeCpu);
     run("rm -rf " + root + "/dst/big");
     makeFiles(root + "/dst/big", 20000, 256);
-    const double halfway = longestUpdate(root + "/src/big", root + "/dst", true);
+    double halfwayCpu = 0;
+    const double halfway = longestUpdate(root + "/src/big", root + "/dst", true, halfwayCpu);
     run("rm -rf " + root + "/src " + root + "/dst");
     rmdir((root + "/del").c_str());
     rmdir(root.c_str());
-    printf("longest update, copy of a folder of 20,000 files over its namesake: %.1f ms; "
-           "stopped halfway: %.1f ms (limit 100)\n",
-           whole, halfway);
+    printf("longest update, copy of a folder of 20,000 files over its namesake: %.1f ms "
+           "(processor %.1f ms); stopped halfway: %.1f ms (processor %.1f ms) (limit 100)\n",
+           whole, wholeCpu, halfway, halfwayCpu);
     printf("median ratio, delete 10,000 selected files / rm -rf and sync: %.2f (limit 3)\n",
            median(deleteRatios));
     printf("median ratio, copy 200 files of 1 MiB / cp -r and sync: %.2f (limit 3)\n",

@@ -20,8 +20,8 @@ bool touched(const CTreeWalk::T_ENTRY& was, const CTreeWalk::T_ENTRY& is)
 } // namespace
 
 CCutCleaner::CCutCleaner()
-    : m_stage(T_STAGE_DONE), m_beforeComplete(true), m_clean(false), m_nextDoomed(0),
-      m_whole(false), m_removed(false), m_skipped(false)
+    : m_stage(T_STAGE_DONE), m_before(NULL), m_beforeComplete(true), m_clean(false),
+      m_nextDoomed(0), m_whole(false), m_removed(false), m_skipped(false)
 {
 }
 
@@ -31,7 +31,7 @@ void CCutCleaner::start(const std::string& source, const std::string& target,
 {
     m_source = source;
     m_target = target;
-    m_before = before;
+    m_before = &before;
     m_beforeComplete = beforeComplete;
     m_clean = clean;
     m_sourceTree.clear();
@@ -60,12 +60,12 @@ bool CCutCleaner::step(const unsigned int budgetMs)
                 return false;
             if (m_stage == T_STAGE_SOURCE)
             {
-                m_sourceTree = m_walk.getSnapshot();
+                m_walk.takeSnapshot(m_sourceTree);
                 m_stage = T_STAGE_TARGET;
                 m_walk.startSnapshot(m_target);
                 continue;
             }
-            m_targetTree = m_walk.getSnapshot();
+            m_walk.takeSnapshot(m_targetTree);
             compare();
             continue;
         }
@@ -119,8 +119,8 @@ void CCutCleaner::compare()
         CTreeWalk::T_SNAPSHOT::const_iterator from = m_sourceTree.find(it->first);
         if (from == m_sourceTree.end())
             continue;
-        CTreeWalk::T_SNAPSHOT::const_iterator old = m_before.find(it->first);
-        const bool made = old == m_before.end();
+        CTreeWalk::T_SNAPSHOT::const_iterator old = m_before->find(it->first);
+        const bool made = old == m_before->end();
         const bool cut = !made && it->second.isFile && from->second.isFile &&
                          touched(old->second, it->second) && from->second.size != it->second.size;
         if (made || cut)

@@ -25,8 +25,8 @@ public:
 
     // source: the copied item; target: where the command wrote it. before:
     // the target as it was (empty when it did not exist), complete when
-    // every folder of it could be read. clean false only tells whether the
-    // copy is whole.
+    // every folder of it could be read; it must stay until the cleaner is
+    // done. clean false only tells whether the copy is whole.
     void start(const std::string& source, const std::string& target,
                const CTreeWalk::T_SNAPSHOT& before, const bool beforeComplete, const bool clean);
     // Goes on for at most budgetMs milliseconds; true once done.
@@ -56,7 +56,7 @@ private:
     T_STAGE m_stage;
     std::string m_source;
     std::string m_target;
-    CTreeWalk::T_SNAPSHOT m_before;
+    const CTreeWalk::T_SNAPSHOT* m_before;
     bool m_beforeComplete;
     bool m_clean;
     CTreeWalk m_walk;

@@ -452,7 +452,7 @@ bool COperation::continueSnapshot()
             m_snapshotWalk.startSnapshot(target.path);
         if (!m_snapshotWalk.step(kSnapshotBudgetMs))
             return false;
-        target.before = m_snapshotWalk.getSnapshot();
+        m_snapshotWalk.takeSnapshot(target.before);
         target.complete = m_snapshotWalk.isComplete();
         // Ready for the next target.
         m_snapshotWalk.start(std::vector<std::string>());

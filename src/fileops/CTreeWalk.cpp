@@ -75,6 +75,12 @@ const CTreeWalk::T_SNAPSHOT& CTreeWalk::getSnapshot() const
     return m_snapshot;
 }
 
+void CTreeWalk::takeSnapshot(T_SNAPSHOT& snapshot)
+{
+    snapshot.clear();
+    snapshot.swap(m_snapshot);
+}
+
 bool CTreeWalk::isComplete() const
 {
     return m_complete;

@@ -42,6 +42,9 @@ public:
     // Once done: the snapshot, and whether every folder of it could be read
     // (an entry that could not be read is missing from it).
     const T_SNAPSHOT& getSnapshot() const;
+    // Hands the snapshot over without copying it; the walk keeps an empty
+    // one.
+    void takeSnapshot(T_SNAPSHOT& snapshot);
     bool isComplete() const;
     // Walks on until the walk is done or budgetMs milliseconds are spent;
     // true when done.
