@@ -6,7 +6,7 @@
 #      libraries are not built with the sanitizers);
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
 #   4. the file operations on real FAT cards, inside User-mode Linux, with GNU
-#      coreutils and with BusyBox;
+#      coreutils and with BusyBox, and power cuts during and right after a copy;
 #   5. the unit tests built for the device's processor (mipsel), under qemu,
 #      and the device package, its program started under qemu;
 #   6. the device package on the emulated handheld (a whole MIPS machine in

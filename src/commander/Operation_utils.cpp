@@ -142,7 +142,7 @@ void Operation_utils::renameFile(COperationUser& user, const std::string& oldPat
         renameThrough(user, oldPath, temporaryName(folder), newPath);
         return;
     }
-    if (File_utils::pathExists(newPath))
+    if (File_utils::entryExists(newPath))
     {
         static const char* const kOptions[] = {"Yes", "No"};
         const std::vector<std::string> options(kOptions, kOptions + 2);

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "CCommandJob.h"
+#include "CCommandPlan.h"
+#include "CCutCleaner.h"
+#include "CSyncJob.h"
 #include "CTreeWalk.h"
 #include "File_utils.h"
 
@@ -13,11 +16,12 @@
 // directory, disk used), run as shell commands through CCommandJob, one
 // command at a time, without ever blocking its owner.
 //
-// The command words are the program's usual ones ("\cp -r", "\mv",
-// "\rm -rf", "\mkdir -p", "du -csh"), every path escaped by
-// File_utils::shellEscape. Consecutive items that raise no question share
-// one command (the same words with several operands) as long as the line
-// stays under the system's argument limit.
+// The command words are the program's usual ones, each followed by "--"
+// ("\cp -r --", "\mv --", "\rm -rf --", "\mkdir -p --", "du -csh --"),
+// every path absolute and escaped by File_utils::shellEscape. Consecutive
+// items that raise no question share one command (the same words with
+// several operands) as long as the line stays under the system's argument
+// limit.
 //
 // Use, in the window loop (see Operation_utils::run for the real one):
 //
@@ -30,19 +34,41 @@
 //     report(operation.getNbFailed(), operation.getErrorLines(4));
 //
 // Copy and move ask before an item replaces an entry of the same name in the
-// destination: update() returns T_STATE_QUESTION just before that item would
-// run, and the owner answers. "Yes to all" ends the questions for the rest of
-// the list, "No" skips the item, "Cancel" skips it and ends the list.
+// destination (a link, even a dangling one, counts as an entry): update()
+// returns T_STATE_QUESTION just before that item would run, and the owner
+// answers. "Yes to all" ends the questions for the rest of the list, "No"
+// skips the item, "Cancel" skips it and ends the list.
+//
+// Durability. Nothing is done before it is on the device: an operation that
+// ran a command writes the file systems it changed (CSyncJob, phase
+// T_PHASE_SYNCING, which cannot be stopped) before its state becomes
+// T_STATE_DONE, whether it succeeded, failed or was stopped.
+//
+// Copies under a temporary name. A copy, and a move to another file system,
+// writes its group of items into a folder of its own in the destination
+// (kStagePrefix followed by the process id and a number), writes the file
+// system, renames each whole item to its final name (replacing the entry
+// there, be it a file, a link or a file with other hard links: the entry is
+// replaced, never written through), and writes the file system again; a move
+// removes its sources only then. A final name therefore never holds a cut
+// copy, even after a power cut, and an overwritten entry keeps its old
+// content until the new one is whole. The folder is removed when the group
+// ends in any way; a power cut leaves it as an ordinary folder.
+// Items that go straight to their final name, as the commands do it: a
+// folder copied or moved into an existing folder of the same name (its
+// content merges with what is there, which no rename can do), an item whose
+// target is the item itself (the command refuses it), a move within one file
+// system (a rename already), and everything when the folder cannot be made.
 //
 // Stop and failure. stop() ends the running command and removes what its cut
-// items had made in the destination: entries that did not exist before the
-// command started, and a file that was cut while being written (its size
-// differs from its source's). Items of the command that are whole in the
-// destination stay, as do items of earlier commands; later items do not
-// start. A move whose copy was cut keeps its source whole (mv removes the
-// source only after a whole copy). A failed command (exit status not 0, or
-// ended by a signal) is cleaned the same way, so no cut copy remains under a
-// final name, and the operation goes on with the next command.
+// items had made: a group's folder with everything in it, or, for items that
+// went straight to their final name, entries that did not exist before the
+// command started and a file that was cut while being written (its size
+// differs from its source's). Items of the command that are whole stay, as
+// do items of earlier commands; later items do not start. A move whose copy
+// was cut keeps its source whole. A failed command (exit status not 0, or
+// ended by a signal) is cleaned the same way and the operation goes on with
+// the next command.
 class COperation
 {
 public:
@@ -126,7 +152,9 @@ public:
 
     // Largest command line in bytes. The default comes from the system's
     // limit on one argument (the line reaches the shell as one) and on all
-    // arguments together. A line holds at least one item whatever the limit.
+    // arguments together; the arguments of the command the shell starts are
+    // counted as well (CCommandPlan). A line holds at least one item
+    // whatever the limit.
     void setCommandLimit(const std::size_t limit);
     static std::size_t defaultCommandLimit();
 
@@ -170,6 +198,10 @@ public:
     T_KIND getKind() const;
     const T_PROGRESS& getProgress() const;
 
+    // Names of the folders that copies are written into before they get
+    // their final names begin with this.
+    static const char kStagePrefix[];
+
     // Results, once done.
     std::size_t getNbItems() const;
     // Items that failed: those of a failed command that are not whole at
@@ -184,6 +216,8 @@ public:
     std::vector<std::string> getErrorLines(const std::size_t max) const;
     // Number of commands started.
     std::size_t getNbCommands() const;
+    // Time spent writing the changes to the device, in milliseconds.
+    long long getSyncMs() const;
     // Disk used: the total as "du -csh" writes it for the paths, empty when
     // it printed nothing.
     std::string getDiskUsed() const;
@@ -192,11 +226,40 @@ private:
     COperation(const COperation&);
     COperation& operator=(const COperation&);
 
+    // What runs now, besides the questions.
+    enum T_STEP
+    {
+        T_STEP_IDLE = 0,
+        // The targets that exist are read before their command starts.
+        T_STEP_SNAPSHOT,
+        // A command of the list runs.
+        T_STEP_COMMAND,
+        // After a cut command: which copies are whole, and the removal of
+        // what the command made of the others (CCutCleaner).
+        T_STEP_CLEAN_CUT,
+        // A group's folder, with the cut copies in it, is removed.
+        T_STEP_CLEAN,
+        // The whole copies of a group's folder are written to the device.
+        T_STEP_SYNC_STAGED,
+        // Their renames to the final names are written to the device.
+        T_STEP_SYNC_PLACED,
+        // A move removes the sources of the copies that got their names.
+        T_STEP_REMOVE_SOURCES,
+        // Everything the operation changed is written to the device.
+        T_STEP_SYNC_FINAL
+    };
+
     // What one item's target looked like before its command started.
     struct T_TARGET
     {
+        // The final name, and where the command writes the item (the
+        // group's folder, or the final name itself).
         std::string path;
+        std::string written;
         bool existed;
+        // Every folder of the target could be read before: only then may
+        // what the snapshot lacks be taken for what the command made.
+        bool complete;
         // Entries below (and at) an existing target: path relative to the
         // target, with the stat facts that tell whether it was touched.
         CTreeWalk::T_SNAPSHOT before;
@@ -205,9 +268,27 @@ private:
     // Builds the next command from m_next on; false when a question must be
     // asked first.
     bool startNext();
+    // True when the item goes through the group's folder.
+    bool isStaged(const std::size_t index) const;
+    // Reads the existing targets a little at a time, then starts the
+    // command; false while there is more to read.
+    bool continueSnapshot();
+    std::string makeStageFolder() const;
     // After the running command ended: counts, failures, cleanup.
     void finishCommand();
-    void cleanUp(const bool failed);
+    void finishStagedCommand();
+    void noteFailure(const std::size_t nbItems);
+    // Looks at the items of a cut command one by one, a little at a time,
+    // cleaning what they left; false while there is more to do.
+    void startCleaning();
+    bool continueCleaning();
+    // The whole copies of the group's folder get their final names.
+    void placeStaged();
+    // Removes the group's folder with whatever is still in it.
+    void dropStageFolder();
+    void startSync(const T_STEP step, const std::vector<std::string>& paths);
+    void syncEnded();
+    void addError(const std::string& line);
     void measure();
     std::string targetOf(const std::size_t index) const;
     std::string commandWords() const;
@@ -215,8 +296,9 @@ private:
     const T_KIND m_kind;
     const std::vector<std::string> m_paths;
     const std::string m_destination;
-    std::size_t m_limit;
+    CCommandPlan::T_LIMITS m_limits;
     T_STATE m_state;
+    T_STEP m_step;
     bool m_ask;
     bool m_held;
     bool m_stopRequested;
@@ -230,8 +312,37 @@ private:
     std::size_t m_first;
     std::size_t m_end;
     std::vector<T_TARGET> m_targets;
+    // The running group's folder (empty when its items go straight to
+    // their final names), the items whole in it, and the sources of a move
+    // whose copies got their names.
+    std::string m_stage;
+    // The group's command failed: what the folder still holds was cut.
+    bool m_stageFailed;
+    // The group's folder is being removed; the renames are written to the
+    // device after that.
+    bool m_cleanThenSync;
+    // The command that starts once the targets are read, and the target
+    // being read.
+    std::string m_pendingLine;
+    std::size_t m_snapshotIndex;
+    CTreeWalk m_snapshotWalk;
+    // The cut command failed (rather than being stopped); the item being
+    // cleaned, whether its cleaner runs, and the items found not done.
+    bool m_cutFailed;
+    std::size_t m_cleanIndex;
+    bool m_cleaning;
+    std::size_t m_notDone;
+    CCutCleaner m_cleaner;
+    std::vector<std::size_t> m_whole;
+    std::vector<std::size_t> m_placed;
+    // Folders on the file systems the operation changed.
+    std::vector<std::string> m_changed;
     CCommandJob m_job;
+    CSyncJob m_sync;
+    long long m_syncMs;
+    bool m_synced;
     std::size_t m_nbCommands;
+    std::size_t m_nbRun;
     std::size_t m_nbFailed;
     bool m_removedCut;
     std::vector<std::string> m_errorLines;

@@ -1,5 +1,6 @@
 #include "CTreeWalk.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -15,25 +16,12 @@ bool isDots(const char* name)
 {
     return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
-
-// Calls f(relative path, entry) for root and everything below it.
-template <typename F> void walkAll(const std::string& root, const std::string& relative, F& f)
-{
-    CTreeWalk::T_ENTRY entry;
-    const std::string path = relative.empty() ? root : root + "/" + relative;
-    if (!CTreeWalk::entryOf(path, entry))
-        return;
-    f(relative, entry);
-    if (!entry.isDir)
-        return;
-    std::vector<File_utils::T_FOLDER_ENTRY> items;
-    File_utils::readFolder(path, items);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        walkAll(root, relative.empty() ? items[i].name : relative + "/" + items[i].name, f);
-}
 } // namespace
 
-CTreeWalk::CTreeWalk() : m_bytes(0), m_entries(0), m_finished(true) {}
+CTreeWalk::CTreeWalk()
+    : m_bytes(0), m_entries(0), m_finished(true), m_recording(false), m_complete(true)
+{
+}
 
 CTreeWalk::~CTreeWalk()
 {
@@ -58,6 +46,32 @@ void CTreeWalk::start(const std::vector<std::string>& paths)
     m_bytesBefore.clear();
     m_entriesBefore.clear();
     m_finished = false;
+    m_recording = false;
+    m_complete = true;
+    m_snapshot.clear();
+}
+
+void CTreeWalk::startSnapshot(const std::string& root)
+{
+    start(std::vector<std::string>(1, root));
+    m_recording = true;
+    m_root = root;
+}
+
+const CTreeWalk::T_SNAPSHOT& CTreeWalk::getSnapshot() const
+{
+    return m_snapshot;
+}
+
+void CTreeWalk::takeSnapshot(T_SNAPSHOT& snapshot)
+{
+    snapshot.clear();
+    snapshot.swap(m_snapshot);
+}
+
+bool CTreeWalk::isComplete() const
+{
+    return m_complete;
 }
 
 bool CTreeWalk::step(const unsigned int budgetMs)
@@ -86,9 +100,12 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             if ((++count & 63) == 0 && nowMs() >= end)
                 return false;
             DIR* dir = static_cast<DIR*>(m_dirs.back());
+            errno = 0;
             struct dirent* item = readdir(dir);
             if (item == NULL)
             {
+                if (errno != 0)
+                    m_complete = false;
                 closedir(dir);
                 m_dirs.pop_back();
                 m_dirPaths.pop_back();
@@ -101,6 +118,8 @@ bool CTreeWalk::step(const unsigned int budgetMs)
         T_ENTRY entry;
         if (!entryOf(path, entry))
             continue;
+        if (m_recording)
+            m_snapshot[path.size() > m_root.size() ? path.substr(m_root.size() + 1) : ""] = entry;
         ++m_entries;
         if (entry.isFile)
             m_bytes += entry.size;
@@ -111,6 +130,10 @@ bool CTreeWalk::step(const unsigned int budgetMs)
             {
                 m_dirs.push_back(sub);
                 m_dirPaths.push_back(path);
+            }
+            else
+            {
+                m_complete = false;
             }
         }
     }
@@ -161,50 +184,4 @@ bool CTreeWalk::entryOf(const std::string& path, T_ENTRY& entry)
                     static_cast<long long>(info.st_mtim.tv_nsec);
     entry.inode = info.st_ino;
     return true;
-}
-
-CTreeWalk::T_SNAPSHOT CTreeWalk::snapshot(const std::string& root)
-{
-    T_SNAPSHOT result;
-    auto keep = [&result](const std::string& relative, const T_ENTRY& entry) {
-        result[relative] = entry;
-    };
-    walkAll(root, "", keep);
-    return result;
-}
-
-bool CTreeWalk::isWholeCopy(const std::string& source, const std::string& target)
-{
-    bool whole = true;
-    auto compare = [&whole, &target](const std::string& relative, const T_ENTRY& entry) {
-        if (!whole)
-            return;
-        T_ENTRY copy;
-        if (!entryOf(relative.empty() ? target : target + "/" + relative, copy) ||
-            copy.isDir != entry.isDir || copy.isFile != entry.isFile ||
-            (entry.isFile && copy.size != entry.size))
-            whole = false;
-    };
-    T_ENTRY top;
-    if (!entryOf(source, top))
-        return false;
-    walkAll(source, "", compare);
-    return whole;
-}
-
-bool CTreeWalk::removeTree(const std::string& path)
-{
-    T_ENTRY entry;
-    if (!entryOf(path, entry))
-        return true;
-    bool ok = true;
-    if (entry.isDir)
-    {
-        std::vector<File_utils::T_FOLDER_ENTRY> items;
-        File_utils::readFolder(path, items);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            ok = removeTree(File_utils::targetPath(path, items[i].name)) && ok;
-        return rmdir(path.c_str()) == 0 && ok;
-    }
-    return unlink(path.c_str()) == 0;
 }

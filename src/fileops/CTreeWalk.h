@@ -13,8 +13,8 @@
 // window are gathered over many frames, so that a large tree never stops the
 // window loop. Links are not followed; unreadable parts are skipped.
 //
-// The static helpers work in one go; the operations use them to see what a
-// cut command left behind.
+// A walk may also record what it meets (a snapshot), which the operations
+// use to see what a cut command left behind (CCutCleaner).
 class CTreeWalk
 {
 public:
@@ -36,6 +36,16 @@ public:
     // Starts a walk over the paths, each with everything below it; a
     // missing path counts nothing. A walk in progress is dropped.
     void start(const std::vector<std::string>& paths);
+    // Starts a walk that also records everything at and below root, by path
+    // relative to it (the snapshot), a little at a time like any walk.
+    void startSnapshot(const std::string& root);
+    // Once done: the snapshot, and whether every folder of it could be read
+    // (an entry that could not be read is missing from it).
+    const T_SNAPSHOT& getSnapshot() const;
+    // Hands the snapshot over without copying it; the walk keeps an empty
+    // one.
+    void takeSnapshot(T_SNAPSHOT& snapshot);
+    bool isComplete() const;
     // Walks on until the walk is done or budgetMs milliseconds are spent;
     // true when done.
     bool step(const unsigned int budgetMs);
@@ -52,14 +62,6 @@ public:
 
     // The facts of an entry (lstat); false when it does not exist.
     static bool entryOf(const std::string& path, T_ENTRY& entry);
-    // Everything at and below root; empty when root does not exist.
-    static T_SNAPSHOT snapshot(const std::string& root);
-    // True when every entry at and below source exists at the same place
-    // below target with the same kind, regular files with the same size.
-    static bool isWholeCopy(const std::string& source, const std::string& target);
-    // Removes the path with everything below it (links not followed); false
-    // when something could not be removed.
-    static bool removeTree(const std::string& path);
 
 private:
     CTreeWalk(const CTreeWalk&);
@@ -77,6 +79,11 @@ private:
     std::vector<File_utils::T_SIZE> m_bytesBefore;
     std::vector<File_utils::T_SIZE> m_entriesBefore;
     bool m_finished;
+    // Recording a snapshot of m_root, and whether nothing was unreadable.
+    bool m_recording;
+    bool m_complete;
+    std::string m_root;
+    T_SNAPSHOT m_snapshot;
 };
 
 #endif

@@ -51,6 +51,9 @@ std::string File_utils::shellEscape(const std::string& text)
     // A backslash before a line feed would be taken as a line continuation
     // and deleted; a line feed inside single quotes stays a line feed.
     replaceAll(result, "\n", "'\n'");
+    // An empty text would vanish from the command line.
+    if (result.empty())
+        return "''";
     return result;
 }
 
@@ -71,6 +74,12 @@ bool File_utils::pathExists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+bool File_utils::entryExists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
 }
 
 std::string File_utils::baseName(const std::string& path)

@@ -36,6 +36,10 @@ void replaceAll(std::string& text, const std::string& search, const std::string&
 // True when stat succeeds on the path (links followed).
 bool pathExists(const std::string& path);
 
+// True when there is an entry of that name (lstat: a link counts as itself,
+// a dangling one too).
+bool entryExists(const std::string& path);
+
 // The text after the last "/", and the text before it.
 std::string baseName(const std::string& path);
 std::string parentPath(const std::string& path);

@@ -1,12 +1,13 @@
 #include "CFileLister.h"
 
 #include <algorithm>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include "Clock_utils.h"
 
 namespace
 {
@@ -20,12 +21,7 @@ bool compareNames(const T_FILE& a, const T_FILE& b)
     return strcasecmp(a.m_name.c_str(), b.m_name.c_str()) < 0;
 }
 
-long long nowMs()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using Clock_utils::nowMs;
 
 // Calls a notice once, when a deadline has passed; the clock is read every
 // 256 calls of pulse only.

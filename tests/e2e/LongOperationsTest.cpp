@@ -192,7 +192,9 @@ TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
                shot.showsText(box.x + 10, box.y + 49, "Cut copies were removed.", kTextNormal);
     }));
     EXPECT_NE(std::string::npos, words.find("No space left on device")) << words;
-    EXPECT_FALSE(exists("/boot/local/dest/film")) << "no 1 MiB piece under the full name";
+    // No 1 MiB piece under the full name: the copy was written under another
+    // name, so the old film is still there as it was.
+    EXPECT_EQ("old\n", read("/boot/local/dest/film"));
     EXPECT_EQ(3145728, sizeOf("/boot/local/film"));
     tap("Control_L");
     ASSERT_TRUE(waitFor([&](const Screenshot& shot) {

@@ -7,9 +7,11 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "CCommandJob.h"
@@ -107,7 +109,7 @@ TEST_F(Operation, DeleteGroupsAsManyItemsAsTheLimitAllowsIntoOneCommand)
         writeFile(paths.back(), "x");
     }
     const std::size_t operand = 1 + File_utils::shellEscape(paths[0]).size();
-    const std::size_t limit = std::string("\\rm -rf").size() + 7 * operand;
+    const std::size_t limit = std::string("\\rm -rf --").size() + 7 * operand;
     COperation operation(COperation::T_KIND_DELETE, paths);
     operation.setCommandLimit(limit);
     ASSERT_EQ(COperation::T_STATE_DONE, drive(operation));
@@ -180,15 +182,15 @@ const StopCase kStopCases[] = {
      [](const std::string& src, const std::string&) { writeFile(src + "/a", kBig); },
      {"a"},
      [](const T_LISTING& before) { return before; }},
-    // The old content is gone as soon as cp opens the file; a cut remnant
-    // under the name would pass for a whole file.
+    // The copy is written under another name: the old file keeps its
+    // content until the new one is whole.
     {"Overwrite",
      [](const std::string& src, const std::string& dst) {
          writeFile(src + "/a", kBig);
          writeFile(dst + "/a", "old");
      },
      {"a"},
-     [](const T_LISTING& before) { return TreeListing::removed(before, "/dst/a"); }},
+     [](const T_LISTING& before) { return before; }},
     {"NewDirectory",
      [](const std::string& src, const std::string&) {
          makeDir(src + "/d");
@@ -342,6 +344,76 @@ TEST_F(Operation, TotalsGivenByTheCheckStandForTheWalkOfTheSources)
     EXPECT_EQ(65536u, progress.done);
 }
 
+TEST_F(Operation, ProgressEqualsTheTotalWhenTheOperationEnds)
+{
+    // Each stand-in waits until the total is known, so that the end is
+    // compared with a measured total. The folder is copied, then deleted.
+    makeDir(m_src + "/d");
+    for (int i = 0; i < 20; ++i)
+        writeFile(m_src + "/d/f" + std::to_string(i), std::string(1000 + i, 'x'));
+    for (const COperation::T_KIND kind : {COperation::T_KIND_COPY, COperation::T_KIND_DELETE})
+    {
+        const std::string command = kind == COperation::T_KIND_COPY ? "cp" : "rm";
+        SlowCommand slow(m_tools, command, SlowCommand::T_MODE_WAIT);
+        COperation operation(kind, {m_src + "/d"}, m_dst);
+        const COperation::T_PROGRESS& progress = operation.getProgress();
+        operation.update();
+        ASSERT_TRUE(slow.waitReady()) << command;
+        ASSERT_TRUE(driveUntil(operation, [&] { return progress.totalKnown; })) << command;
+        slow.go();
+        ASSERT_EQ(COperation::T_STATE_DONE, drive(operation)) << command;
+        EXPECT_EQ(COperation::T_PHASE_RUNNING, progress.phase) << command;
+        EXPECT_EQ(kind == COperation::T_KIND_COPY ? 20 * 1000u + 190u : 21u, progress.total)
+            << command;
+        EXPECT_EQ(progress.total, progress.done) << command;
+    }
+    EXPECT_EQ(20u, TestSupport::listDir(m_dst + "/d").size());
+    EXPECT_FALSE(exists(m_src + "/d"));
+}
+
+// The process groups of this process's children.
+std::vector<pid_t> childGroups()
+{
+    std::vector<pid_t> groups;
+    FILE* children =
+        fopen(("/proc/self/task/" + std::to_string(getpid()) + "/children").c_str(), "r");
+    int pid = 0;
+    while (children != NULL && fscanf(children, "%d", &pid) == 1)
+        groups.push_back(getpgid(pid));
+    if (children != NULL)
+        fclose(children);
+    return groups;
+}
+
+TEST_F(Operation, AStoppedCommandLeavesNoProcessBehind)
+{
+    // The stand-ins of cp (cut, then waiting) and rm (waiting) with what
+    // they started.
+    makeDir(m_src + "/d");
+    writeFile(m_src + "/d/a", kBig);
+    for (const std::string command : {"cp", "rm"})
+    {
+        SlowCommand slow(m_tools, command,
+                         command == "cp" ? SlowCommand::T_MODE_CUT : SlowCommand::T_MODE_WAIT);
+        COperation operation(command == "cp" ? COperation::T_KIND_COPY : COperation::T_KIND_DELETE,
+                             {m_src + "/d"}, m_dst);
+        operation.update();
+        ASSERT_TRUE(slow.waitReady()) << command;
+        const std::vector<pid_t> groups = childGroups();
+        ASSERT_FALSE(groups.empty()) << command;
+        operation.stop();
+        ASSERT_EQ(COperation::T_STATE_DONE, drive(operation)) << command;
+        for (const pid_t group : groups)
+        {
+            errno = 0;
+            EXPECT_NE(0, kill(-group, 0)) << command << ": a process of group " << group;
+            EXPECT_EQ(ESRCH, errno) << command;
+        }
+        EXPECT_TRUE(childGroups().empty()) << command;
+        EXPECT_EQ("a", TestSupport::listDir(m_src + "/d")[0]) << command;
+    }
+}
+
 // Runs the body in a child with its own mount table, where it may mount
 // small file systems; skips the test where that is not allowed.
 void inMountNamespace(const TempDir& root, const std::function<bool()>& body)
@@ -381,7 +453,9 @@ TEST_F(Operation, StopOfAMoveAcrossFileSystemsKeepsTheSourceWhole)
         writeFile(m_src + "/d/one", "1");
         writeFile(m_src + "/d/two", kBig);
         const T_LISTING before = files();
-        SlowCommand slow(m_tools, "mv", SlowCommand::T_MODE_CUT);
+        // Across file systems a move copies, and removes the sources once
+        // the copies are whole.
+        SlowCommand slow(m_tools, "cp", SlowCommand::T_MODE_CUT);
         COperation operation(COperation::T_KIND_MOVE, {m_src + "/d"}, m_dst);
         operation.update();
         if (!check(slow.waitReady(), "the stand-in started"))
@@ -419,8 +493,8 @@ TEST_F(Operation, AMoveAcrossFileSystemsOntoAFullOneFailsAndKeepsTheSource)
 
 TEST_F(Operation, ACopyOverAFileOnAFullCardLeavesNoCutCopyAndSaysWhy)
 {
-    // The old file is gone once cp has opened it; what must not remain is a
-    // 1 MiB piece under the full name.
+    // What must not remain is a 1 MiB piece under the full name; the old
+    // file stays as it was, as the copy is written under another name.
     inMountNamespace(m_root, [&] {
         if (!mountTmpfs(m_dst, "1m"))
             return false;
@@ -435,7 +509,10 @@ TEST_F(Operation, ACopyOverAFileOnAFullCardLeavesNoCutCopyAndSaysWhy)
         ok = check(errors.find("No space left on device") != std::string::npos,
                    "the command's words: " + errors) &&
              ok;
-        ok = check(!exists(m_dst + "/film"), "no cut copy") && ok;
+        ok = check(readFile(m_dst + "/film") == "old film", "no cut copy, the old file kept") && ok;
+        ok = check(TestSupport::listDir(m_dst) == std::vector<std::string>({"film", "other"}),
+                   "nothing else left") &&
+             ok;
         ok = check(readFile(m_dst + "/other") == "kept", "the rest intact") && ok;
         ok = check(readFile(m_src + "/film").size() == 3 * 1024 * 1024, "source intact") && ok;
         return ok;
@@ -507,6 +584,149 @@ TEST_F(Operation, DiskUsedOfManyCommandsShowsWhatDuShowsForAllThePaths)
         else
             EXPECT_EQ(1u, operation.getNbCommands());
     }
+}
+
+// What stands at the target of an overwrite: a link of some kind to
+// something outside the destination entry, which "Yes" must replace, never
+// write through, and a stop must leave as it was.
+enum T_LINK
+{
+    T_LINK_TO_FILE = 0,
+    T_LINK_TO_FOLDER,
+    T_LINK_DANGLING,
+    T_LINK_HARD
+};
+
+const char* const kLinkNames[] = {"SymbolicLinkToAFile", "SymbolicLinkToAFolder",
+                                  "DanglingSymbolicLink", "HardLink"};
+
+class Links : public Operation, public testing::WithParamInterface<T_LINK>
+{
+};
+
+// The entry's kind and what it leads to, as text: "link:<target>" or
+// "file:<content>/<number of links>".
+std::string entryText(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return "missing";
+    if (S_ISLNK(info.st_mode))
+    {
+        char target[256];
+        const ssize_t n = readlink(path.c_str(), target, sizeof(target));
+        return "link:" + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    if (S_ISDIR(info.st_mode))
+        return "dir";
+    return "file:" + readFile(path) + "/" + std::to_string(info.st_nlink);
+}
+
+TEST_P(Links, OverwriteReplacesTheEntryAndAStopLeavesItAsItWas)
+{
+    const T_LINK link = GetParam();
+    // Source and destination on two file systems, so that a move copies too.
+    inMountNamespace(m_root, [&] {
+        if (!mountTmpfs(m_src, "4m") || !mountTmpfs(m_dst, "4m"))
+            return false;
+        bool ok = true;
+        for (const bool move : {false, true})
+        {
+            for (const bool stop : {false, true})
+            {
+                const std::string what =
+                    std::string(move ? "move" : "copy") + (stop ? " stopped" : "") + ": ";
+                system(("rm -rf " + File_utils::shellEscape(m_src) + "/* " +
+                        File_utils::shellEscape(m_dst) + "/*")
+                           .c_str());
+                const std::string elsewhere = m_dst + "/elsewhere";
+                makeDir(elsewhere);
+                makeDir(elsewhere + "/folder");
+                writeFile(elsewhere + "/file", "theirs");
+                writeFile(m_src + "/save.dat", kBig);
+                const std::string target = m_dst + "/save.dat";
+                switch (link)
+                {
+                case T_LINK_TO_FILE:
+                    symlink("elsewhere/file", target.c_str());
+                    break;
+                case T_LINK_TO_FOLDER:
+                    symlink("elsewhere/folder", target.c_str());
+                    break;
+                case T_LINK_DANGLING:
+                    symlink("elsewhere/nothing", target.c_str());
+                    break;
+                case T_LINK_HARD:
+                    ::link((elsewhere + "/file").c_str(), target.c_str());
+                    break;
+                }
+                const T_LISTING before = files();
+                const std::string entryBefore = entryText(target);
+
+                std::unique_ptr<SlowCommand> slow;
+                if (stop)
+                    slow.reset(new SlowCommand(m_tools, "cp", SlowCommand::T_MODE_CUT));
+                COperation operation(move ? COperation::T_KIND_MOVE : COperation::T_KIND_COPY,
+                                     {m_src + "/save.dat"}, m_dst);
+                ok = check(operation.update() == COperation::T_STATE_QUESTION,
+                           what + "the link raises the question") &&
+                     ok;
+                operation.answer(COperation::T_ANSWER_YES);
+                if (stop)
+                {
+                    operation.update();
+                    ok = check(slow->waitReady(), what + "the stand-in started") && ok;
+                    operation.stop();
+                }
+                ok = check(drive(operation) == COperation::T_STATE_DONE, what + "done") && ok;
+                slow.reset();
+
+                ok = check(readFile(elsewhere + "/file") == "theirs" &&
+                               TestSupport::listDir(elsewhere + "/folder").empty() &&
+                               !exists(elsewhere + "/nothing"),
+                           what + "nothing outside the entry written") &&
+                     ok;
+                ok = check(TestSupport::listDir(m_dst) ==
+                               std::vector<std::string>({"elsewhere", "save.dat"}),
+                           what + "no temporary entry left") &&
+                     ok;
+                if (stop)
+                {
+                    ok = check(files() == before && entryText(target) == entryBefore,
+                               what + "everything as before") &&
+                         ok;
+                    continue;
+                }
+                ok = check(entryText(target) == "file:" + kBig + "/1",
+                           what + "the entry replaced by the copy") &&
+                     ok;
+                ok = check(exists(m_src + "/save.dat") != move, what + "the source") && ok;
+                ok = check(operation.getNbFailed() == 0, what + "no failure") && ok;
+            }
+        }
+        return ok;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Operation, Links,
+                         testing::Values(T_LINK_TO_FILE, T_LINK_TO_FOLDER, T_LINK_DANGLING,
+                                         T_LINK_HARD),
+                         [](const testing::TestParamInfo<T_LINK>& info) {
+                             return std::string(kLinkNames[info.param]);
+                         });
+
+TEST_F(Operation, WithinOneFileSystemAMoveReplacesALinkItself)
+{
+    // mv renames: the link itself goes, whatever it leads to.
+    makeDir(m_root / "elsewhere");
+    writeFile(m_root / "elsewhere/file", "theirs");
+    writeFile(m_src + "/save.dat", "new");
+    ASSERT_EQ(0, symlink("../elsewhere/file", (m_dst + "/save.dat").c_str()));
+    COperation operation(COperation::T_KIND_MOVE, {m_src + "/save.dat"}, m_dst);
+    ASSERT_EQ(COperation::T_STATE_DONE, drive(operation, {COperation::T_ANSWER_YES}));
+    EXPECT_EQ("file:new/1", entryText(m_dst + "/save.dat"));
+    EXPECT_EQ("theirs", readFile(m_root / "elsewhere/file"));
+    EXPECT_FALSE(exists(m_src + "/save.dat"));
 }
 
 TEST(CommandJob, ReportsStatusWordsAndReadsNothingFromTheTerminal)

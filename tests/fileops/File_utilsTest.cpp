@@ -106,6 +106,23 @@ TEST(File_utilsTest, ShellEscapedTextsReachTheCommandAsOneLiteralWord)
     EXPECT_EQ(std::vector<std::string>({"-n", "a", "ab", "b", "out", "x y"}), listDir(dir.path()));
 }
 
+TEST(File_utilsTest, EveryEscapedTextIsOneArgumentEvenAnEmptyOne)
+{
+    // The shell counts the words it is given.
+    const std::vector<std::vector<std::string>> lists = {
+        {""}, {"", ""}, {"a", "", "b"}, {"a b", "", "*", "\n", "-"}, {"\n", "'", "\""}};
+    for (const std::vector<std::string>& words : lists)
+    {
+        const std::string line = File_utils::commandLine("set --", words) + "; echo $#";
+        FILE* pipe = popen(line.c_str(), "r");
+        ASSERT_NE(nullptr, pipe);
+        char count[16] = "";
+        ASSERT_NE(nullptr, fgets(count, sizeof(count), pipe)) << visible(line);
+        pclose(pipe);
+        EXPECT_EQ(std::to_string(words.size()) + "\n", count) << visible(line);
+    }
+}
+
 TEST(File_utilsTest, ShellEscapePutsABackslashBeforeEachSpecialCharacter)
 {
     struct Case
@@ -123,7 +140,8 @@ TEST(File_utilsTest, ShellEscapePutsABackslashBeforeEachSpecialCharacter)
         {"na\xc3\xafve", "na\xc3\xafve"},
         {"100%", "100%"},
         {"a=b,c", "a=b,c"},
-        {"", ""},
+        // An empty text is still a word.
+        {"", "''"},
         // The tab separates words like the blank does.
         {"a\tb", "a\\\tb"},
         // After a backslash a line feed would be removed as a line

@@ -1,0 +1,38 @@
+// The sync job: one folder per file system, nearest existing folder for a
+// path that is not there, and the child that writes them.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <string>
+#include <vector>
+
+#include "CSyncJob.h"
+#include "TestSupport.h"
+
+using TestSupport::makeDir;
+using TestSupport::TempDir;
+using TestSupport::writeFile;
+
+namespace
+{
+TEST(SyncJob, WritesEachFileSystemOnceFromTheNearestFolderThatExists)
+{
+    TempDir dir;
+    makeDir(dir / "a");
+    writeFile(dir / "a/file", "x");
+    // Same file system three times, a file, and a path whose folders do not
+    // exist yet; /proc is another file system.
+    const std::vector<std::string> folders = CSyncJob::fileSystemsOf(
+        {dir / "a/not/there", dir / "a", dir / "a/file", "/proc/self", dir.path()});
+    EXPECT_EQ(std::vector<std::string>({dir / "a", "/proc/self"}), folders);
+
+    CSyncJob job;
+    ASSERT_TRUE(job.start({dir / "a/file"}));
+    EXPECT_TRUE(job.isRunning());
+    while (!job.poll())
+        poll(NULL, 0, 1);
+    EXPECT_FALSE(job.isRunning());
+    EXPECT_TRUE(job.succeeded()) << job.getError();
+    EXPECT_GE(job.getDurationMs(), 0);
+}
+} // namespace

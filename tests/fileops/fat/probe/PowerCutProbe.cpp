@@ -1,0 +1,270 @@
+// The program's copy on a FAT card, cut by a power loss, run inside
+// User-mode Linux by tests/fileops/fat/power_cut.sh:
+//   power_cut_probe run CARD SOURCES   writes an old save.dat on the card
+//       (8 MiB, made durable), makes the sources in memory (a folder of 204
+//       files, 17 MiB, and a new save.dat), copies both onto the card, answering
+//       "Yes" to the overwrite question, and says where it is on standard
+//       output ("powercut: <point>") so that the machine can be killed there;
+//       it waits to be killed once done.
+//   power_cut_probe check CARD POINT   after the next start: every file under
+//       a final name is whole, save.dat is the old or the new one and can be
+//       read, and after a cut at "done" everything is there.
+// Ends with "powercut check: ok" or lines starting with "FAILED:".
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "COperation.h"
+
+namespace
+{
+const int kNbFiles = 204;
+// 204 files of 87,381 bytes: 17 MiB.
+const std::size_t kFileSize = 17 * 1024 * 1024 / kNbFiles;
+const std::size_t kSaveSize = 8 * 1024 * 1024;
+
+// The bytes of a file, told apart by name and position.
+std::string content(const std::string& name, const std::size_t size)
+{
+    unsigned int seed = 0;
+    for (const char c : name)
+        seed = seed * 31 + static_cast<unsigned char>(c);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i / 7 + seed + i * 13) & 0xff);
+    return bytes;
+}
+
+std::string fileName(const int i)
+{
+    char name[16];
+    snprintf(name, sizeof(name), "f%03d.bin", i);
+    return name;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes)
+{
+    FILE* file = fopen(path.c_str(), "w");
+    if (file == NULL)
+        return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+// The whole file; false on any read error (a broken chain on FAT reads as
+// an I/O error).
+bool readFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof(buffer))) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return n == 0;
+}
+
+std::vector<std::string> names(const std::string& folder)
+{
+    std::vector<std::string> result;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == NULL)
+        return result;
+    while (struct dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            result.push_back(name);
+    }
+    closedir(dir);
+    return result;
+}
+
+bool isStage(const std::string& name)
+{
+    return name.compare(0, strlen(COperation::kStagePrefix), COperation::kStagePrefix) == 0;
+}
+
+bool isWriting(const std::string& card)
+{
+    for (const std::string& name : names(card))
+    {
+        if (isStage(name) && !names(card + "/" + name).empty())
+            return true;
+    }
+    return false;
+}
+
+void say(const std::string& text)
+{
+    printf("powercut: %s\n", text.c_str());
+    fflush(stdout);
+}
+
+int run(const std::string& card, const std::string& sources)
+{
+    if (!writeFile(card + "/save.dat", content("old", kSaveSize)))
+        return 1;
+    sync();
+    mkdir(sources.c_str(), 0755);
+    mkdir((sources + "/album").c_str(), 0755);
+    for (int i = 0; i < kNbFiles; ++i)
+    {
+        if (!writeFile(sources + "/album/" + fileName(i), content(fileName(i), kFileSize)))
+            return 1;
+    }
+    if (!writeFile(sources + "/save.dat", content("new", kSaveSize)))
+        return 1;
+    say("prepared");
+
+    COperation operation(COperation::T_KIND_COPY, {sources + "/album", sources + "/save.dat"},
+                         card);
+    const COperation::T_PROGRESS& progress = operation.getProgress();
+    std::size_t item = 0;
+    bool writing = false;
+    int nbSyncs = 0;
+    // The final names change: the folder appears, save.dat gets another
+    // file.
+    bool albumPlaced = false;
+    bool savePlaced = false;
+    struct stat oldSave;
+    if (stat((card + "/save.dat").c_str(), &oldSave) != 0)
+        return 1;
+    COperation::T_PHASE phase = COperation::T_PHASE_RUNNING;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (operation.update() != COperation::T_STATE_DONE)
+    {
+        if (operation.getState() == COperation::T_STATE_QUESTION)
+        {
+            operation.answer(COperation::T_ANSWER_YES);
+            continue;
+        }
+        if (progress.item != item)
+        {
+            item = progress.item;
+            writing = false;
+        }
+        // The command has begun to write: its temporary folder holds
+        // something.
+        if (!writing && progress.phase == COperation::T_PHASE_RUNNING && isWriting(card))
+        {
+            writing = true;
+            say("writing " + std::to_string(item));
+        }
+        if (progress.phase != phase)
+        {
+            phase = progress.phase;
+            if (phase == COperation::T_PHASE_SYNCING)
+                say("syncing " + std::to_string(++nbSyncs));
+        }
+        struct stat info;
+        if (!albumPlaced && stat((card + "/album").c_str(), &info) == 0)
+        {
+            albumPlaced = true;
+            say("placed 1");
+        }
+        if (!savePlaced && stat((card + "/save.dat").c_str(), &info) == 0 &&
+            info.st_ino != oldSave.st_ino)
+        {
+            savePlaced = true;
+            say("placed 2");
+        }
+        if (!operation.waitForCommand(2))
+            poll(NULL, 0, 2);
+    }
+    struct timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const long long totalMs =
+        (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
+    printf("powercut: copied 17 MiB in 204 files and 8 MiB over a file in %lld ms, of which "
+           "writing to the card %lld ms; failed %zu\n",
+           totalMs, operation.getSyncMs(), operation.getNbFailed());
+    say("done");
+    // The power goes now.
+    for (;;)
+        pause();
+}
+
+int check(const std::string& card, const std::string& point)
+{
+    bool ok = true;
+    auto fail = [&ok](const std::string& what) {
+        printf("FAILED: %s\n", what.c_str());
+        ok = false;
+    };
+    std::string album = "absent";
+    std::string save = "absent";
+    int leftovers = 0;
+    for (const std::string& name : names(card))
+    {
+        const std::string path = card + "/" + name;
+        if (isStage(name))
+        {
+            // What a cut copy leaves: an ordinary folder, to be deleted.
+            ++leftovers;
+            continue;
+        }
+        if (name == "album")
+        {
+            const std::vector<std::string> files = names(path);
+            if (files.size() != static_cast<std::size_t>(kNbFiles))
+                fail("album holds " + std::to_string(files.size()) + " files");
+            for (const std::string& file : files)
+            {
+                std::string bytes;
+                if (!readFile(path + "/" + file, bytes) || bytes != content(file, kFileSize))
+                    fail("album/" + file + " is cut (" + std::to_string(bytes.size()) + " bytes)");
+            }
+            album = "whole";
+            continue;
+        }
+        if (name == "save.dat")
+        {
+            std::string bytes;
+            if (!readFile(path, bytes))
+                fail("save.dat cannot be read: " + std::string(strerror(errno)));
+            else if (bytes == content("old", kSaveSize))
+                save = "old";
+            else if (bytes == content("new", kSaveSize))
+                save = "new";
+            else
+                fail("save.dat is neither old nor new (" + std::to_string(bytes.size()) +
+                     " bytes)");
+            continue;
+        }
+        fail("unexpected entry " + name);
+    }
+    if (save == "absent")
+        fail("save.dat is gone");
+    if (point == "done" && (album != "whole" || save != "new" || leftovers != 0))
+        fail("a cut right after done must find everything done");
+    printf("powercut check: cut at %s: album %s, save.dat %s, %d temporary folders left\n",
+           point.c_str(), album.c_str(), save.c_str(), leftovers);
+    if (ok)
+        printf("powercut check: ok\n");
+    fflush(stdout);
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "run")
+        return run(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "check")
+        return check(argv[2], argv[3]);
+    fprintf(stderr, "usage: power_cut_probe run CARD SOURCES | check CARD POINT\n");
+    return 2;
+}
