@@ -159,7 +159,7 @@ void Operation_utils::renameFile(COperationUser& user, const std::string& oldPat
             std::string inner;
             if (Check_utils::fileSystemOf(newPath).fat)
                 inner = Check_utils::findFolded(newPath, name);
-            else if (File_utils::pathExists(File_utils::targetPath(newPath, name)))
+            else if (File_utils::entryExists(File_utils::targetPath(newPath, name)))
                 inner = name;
             if (!inner.empty() && user.askOverwrite(inner, options) != 1)
                 return;
