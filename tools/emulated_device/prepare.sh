@@ -9,7 +9,7 @@
 #   vmlinuz      the kernel
 #   initrd.gz    the first process (init), BusyBox, /etc/fb.modes and the
 #                disk and FAT modules
-#   card.img     a 256 MiB disk with one FAT32 partition (from sector 2048):
+#   card.img     a 320 MiB disk with one FAT32 partition (from sector 2048):
 #                the unpacked package in commander/, and the contents of the
 #                folder FILES, if given, at the top
 # tools/emulated_device/start.sh DIR then boots it. With --trace, the
@@ -29,7 +29,7 @@ HOST_PACKAGES=(qemu-system-mips mtools dosfstools fdisk kmod cpio gzip)
 MODULES=(ata_piix vfat nls_cp437 nls_ascii)
 # Bump when what the cache holds changes.
 FORMAT=1
-CARD_MIB=256
+CARD_MIB=320
 PARTITION_START=2048
 
 log() { echo "emulated_device: $*" >&2; }
