@@ -254,7 +254,8 @@ bool Operation_utils::approveTransfer(COperationUser& user,
     // Refused folders are told about; the rest goes on.
     if (!intoItself.empty())
         user.showMessage("Error:", Check_utils::intoItselfLabels(intoItself, move));
-    if (!findings.empty() && !user.askSkip(Check_utils::findingsLabels(findings)))
+    if (!findings.empty() &&
+        !user.askSkip(Check_utils::findingsLabels(findings, check.destination.fat)))
         return false;
     File_utils::T_SIZE needed = 0;
     bool measured = true;

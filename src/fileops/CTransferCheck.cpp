@@ -1,14 +1,11 @@
 #include "CTransferCheck.h"
 
 #include <algorithm>
-#include <dirent.h>
 
-#include "Clock_utils.h"
+#include "CFrameBudget.h"
 
 namespace
 {
-using Clock_utils::nowMs;
-
 typedef std::map<std::string, Check_utils::T_ENTRY> T_FOLDED;
 
 // Adds an entry by its folded name; of names equal but for case, the first
@@ -21,48 +18,33 @@ void addFolded(T_FOLDED& folded, const Check_utils::T_ENTRY& entry)
         added.first->second = entry;
 }
 
-// Reads the next entry of a folder being read; at its end closes it and
-// sets dir to NULL. False when there is no entry to use ("." or "..", or
-// the end).
-bool readNext(DIR*& dir, const std::string& folder, Check_utils::T_ENTRY& entry)
+// Reads the next entry of a folder being read; at its end drops the reader
+// (whether it failed is asked before). False when there is no entry.
+bool readNext(std::unique_ptr<CFolderReader>& reader, Check_utils::T_ENTRY& entry)
 {
-    const struct dirent* item = readdir(dir);
-    if (item == NULL)
-    {
-        closedir(dir);
-        dir = NULL;
+    CFolderReader::T_ENTRY read;
+    if (!reader->next(read))
         return false;
-    }
-    return File_utils::folderEntry(folder, item, entry);
+    entry.name = read.name;
+    entry.isDir = read.kind == CFolderReader::T_KIND_DIR;
+    return true;
 }
 } // namespace
 
 CTransferCheck::CTransferCheck(const std::vector<std::string>& sources,
                                const std::string& destination, const bool move,
                                const Check_utils::T_FS& destinationFs)
-    : m_sources(sources), m_destination(destination), m_move(move), m_destinationDir(NULL),
-      m_nextSource(0), m_inItem(false), m_nbEntries(0)
+    : m_sources(sources), m_destination(destination), m_move(move), m_nextSource(0),
+      m_inItem(false), m_nbEntries(0)
 {
     m_result.destination = destinationFs;
     // Read by the steps: a folder of many thousand entries takes a while on
     // the card.
     if (destinationFs.valid && !sources.empty())
-        m_destinationDir = opendir(destination.c_str());
+        m_destinationDir.reset(new CFolderReader(destination));
 }
 
-CTransferCheck::~CTransferCheck()
-{
-    if (m_destinationDir != NULL)
-        closedir(m_destinationDir);
-    for (std::vector<T_FRAME>::const_iterator frame = m_frames.begin(); frame != m_frames.end();
-         ++frame)
-    {
-        if (frame->reading != NULL)
-            closedir(frame->reading);
-        if (frame->readingMerged != NULL)
-            closedir(frame->readingMerged);
-    }
-}
+CTransferCheck::~CTransferCheck() {}
 
 bool CTransferCheck::isDone() const
 {
@@ -93,12 +75,10 @@ void CTransferCheck::finish()
 
 bool CTransferCheck::step(const unsigned int budgetMs)
 {
-    const long long end = nowMs() + budgetMs;
-    unsigned int count = 0;
+    CFrameBudget budget(budgetMs);
     while (!isDone())
     {
-        // The clock is read every 64 entries only.
-        if ((++count & 63) == 0 && nowMs() >= end)
+        if (budget.spent())
             return false;
         if (m_destinationDir != NULL)
             readDestination();
@@ -117,9 +97,13 @@ bool CTransferCheck::step(const unsigned int budgetMs)
 
 void CTransferCheck::readDestination()
 {
+    // A destination that cannot be read shows itself in the commands'
+    // errors; what was read of it still serves the checks of names.
     Check_utils::T_ENTRY entry;
-    if (readNext(m_destinationDir, m_destination, entry))
+    if (readNext(m_destinationDir, entry))
         addFolded(m_existing, entry);
+    else
+        m_destinationDir.reset();
 }
 
 void CTransferCheck::measure(const struct stat& info)
@@ -218,13 +202,14 @@ void CTransferCheck::visit(const std::string& path, const std::string& shown,
     frame.shown = shown;
     frame.merge = merge;
     // Both folders are read by the steps, a little at a time.
-    frame.reading = opendir(path.c_str());
-    frame.readingMerged = !merge.empty() && fs.fat ? opendir(merge.c_str()) : NULL;
+    frame.reading.reset(new CFolderReader(path));
+    if (!merge.empty() && fs.fat)
+        frame.readingMerged.reset(new CFolderReader(merge));
     frame.next = 0;
     // On FAT a folder's entries live in clusters of their own: "." and ".."
     // and one or more entries per name.
     frame.folderBytes = 64;
-    m_frames.push_back(frame);
+    m_frames.push_back(std::move(frame));
 }
 
 void CTransferCheck::stepFolder()
@@ -232,21 +217,30 @@ void CTransferCheck::stepFolder()
     const Check_utils::T_FS& fs = m_result.destination;
     T_FRAME& frame = m_frames.back();
     Check_utils::T_ENTRY read;
-    if (frame.reading != NULL)
+    if (frame.reading)
     {
-        if (readNext(frame.reading, frame.path, read))
+        if (readNext(frame.reading, read))
+        {
             frame.entries.push_back(read);
-        else if (frame.reading == NULL)
-            std::sort(frame.entries.begin(), frame.entries.end(),
-                      [](const Check_utils::T_ENTRY& a, const Check_utils::T_ENTRY& b) {
-                          return a.name < b.name;
-                      });
+            return;
+        }
+        // A folder that cannot be read whole would be copied in part and
+        // counted short: the user is told.
+        if (frame.reading->failed())
+            addFinding(frame.shown, Check_utils::T_PROBLEM_UNREADABLE);
+        frame.reading.reset();
+        std::sort(frame.entries.begin(), frame.entries.end(),
+                  [](const Check_utils::T_ENTRY& a, const Check_utils::T_ENTRY& b) {
+                      return a.name < b.name;
+                  });
         return;
     }
-    if (frame.readingMerged != NULL)
+    if (frame.readingMerged)
     {
-        if (readNext(frame.readingMerged, frame.merge, read))
+        if (readNext(frame.readingMerged, read))
             addFolded(frame.existing, read);
+        else
+            frame.readingMerged.reset();
         return;
     }
     if (frame.next >= frame.entries.size())

@@ -2,12 +2,13 @@
 #define CTRANSFERCHECK_H
 
 #include <cstddef>
-#include <dirent.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "CFolderReader.h"
 #include "Check_utils.h"
 
 // The checks of a copy or move (see Check_utils::checkTransfer), made a
@@ -55,8 +56,8 @@ private:
         // Its entries, sorted by name once read; the folder, and the merged
         // folder on FAT, while they are being read.
         std::vector<Check_utils::T_ENTRY> entries;
-        DIR* reading;
-        DIR* readingMerged;
+        std::unique_ptr<CFolderReader> reading;
+        std::unique_ptr<CFolderReader> readingMerged;
         std::size_t next;
         // Bytes of its entries in a FAT folder.
         Check_utils::T_SIZE folderBytes;
@@ -85,7 +86,7 @@ private:
     Check_utils::T_TRANSFER m_result;
     // The destination folder while it is being read, and its entries by
     // folded name; the folded names of the selection met so far.
-    DIR* m_destinationDir;
+    std::unique_ptr<CFolderReader> m_destinationDir;
     std::map<std::string, Check_utils::T_ENTRY> m_existing;
     std::map<std::string, std::string> m_seen;
     std::size_t m_nextSource;

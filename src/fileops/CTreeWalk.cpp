@@ -1,22 +1,8 @@
 #include "CTreeWalk.h"
 
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "Clock_utils.h"
-
-namespace
-{
-using Clock_utils::nowMs;
-
-bool isDots(const char* name)
-{
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
-} // namespace
+#include "CFrameBudget.h"
 
 CTreeWalk::CTreeWalk()
     : m_bytes(0), m_entries(0), m_finished(true), m_recording(false), m_complete(true)
@@ -30,10 +16,7 @@ CTreeWalk::~CTreeWalk()
 
 void CTreeWalk::closeAll()
 {
-    for (std::size_t i = 0; i < m_dirs.size(); ++i)
-        closedir(static_cast<DIR*>(m_dirs[i]));
     m_dirs.clear();
-    m_dirPaths.clear();
 }
 
 void CTreeWalk::start(const std::vector<std::string>& paths)
@@ -76,8 +59,8 @@ bool CTreeWalk::isComplete() const
 
 bool CTreeWalk::step(const unsigned int budgetMs)
 {
-    const long long end = nowMs() + budgetMs;
-    unsigned int count = 0;
+    CFrameBudget budget(budgetMs);
+    CFolderReader::T_ENTRY item;
     while (!m_finished)
     {
         std::string path;
@@ -96,24 +79,17 @@ bool CTreeWalk::step(const unsigned int budgetMs)
         }
         else
         {
-            // The clock is read every 64 entries only.
-            if ((++count & 63) == 0 && nowMs() >= end)
+            if (budget.spent())
                 return false;
-            DIR* dir = static_cast<DIR*>(m_dirs.back());
-            errno = 0;
-            struct dirent* item = readdir(dir);
-            if (item == NULL)
+            CFolderReader& dir = *m_dirs.back();
+            if (!dir.next(item))
             {
-                if (errno != 0)
+                if (dir.failed())
                     m_complete = false;
-                closedir(dir);
                 m_dirs.pop_back();
-                m_dirPaths.pop_back();
                 continue;
             }
-            if (isDots(item->d_name))
-                continue;
-            path = File_utils::targetPath(m_dirPaths.back(), item->d_name);
+            path = File_utils::targetPath(dir.getFolder(), item.name);
         }
         T_ENTRY entry;
         if (!entryOf(path, entry))
@@ -124,18 +100,7 @@ bool CTreeWalk::step(const unsigned int budgetMs)
         if (entry.isFile)
             m_bytes += entry.size;
         if (entry.isDir)
-        {
-            DIR* sub = opendir(path.c_str());
-            if (sub != NULL)
-            {
-                m_dirs.push_back(sub);
-                m_dirPaths.push_back(path);
-            }
-            else
-            {
-                m_complete = false;
-            }
-        }
+            m_dirs.push_back(std::unique_ptr<CFolderReader>(new CFolderReader(path)));
     }
     return true;
 }

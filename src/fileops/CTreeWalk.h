@@ -3,15 +3,18 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "CFolderReader.h"
 #include "File_utils.h"
 
 // Walks trees a little at a time: the sizes and entry counts of the progress
 // window are gathered over many frames, so that a large tree never stops the
-// window loop. Links are not followed; unreadable parts are skipped.
+// window loop. Links are not followed; unreadable parts are skipped, and a snapshot
+// tells that it is incomplete.
 //
 // A walk may also record what it meets (a snapshot), which the operations
 // use to see what a cut command left behind (CCutCleaner).
@@ -69,11 +72,9 @@ private:
 
     void closeAll();
 
-    // Paths still to look at, and open directories being read (deepest last)
-    // with their paths.
+    // Paths still to look at, and the folders being read, deepest last.
     std::vector<std::string> m_pending;
-    std::vector<void*> m_dirs;
-    std::vector<std::string> m_dirPaths;
+    std::vector<std::unique_ptr<CFolderReader>> m_dirs;
     File_utils::T_SIZE m_bytes;
     File_utils::T_SIZE m_entries;
     std::vector<File_utils::T_SIZE> m_bytesBefore;

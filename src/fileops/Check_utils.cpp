@@ -150,6 +150,8 @@ std::string Check_utils::problemText(const T_PROBLEM problem)
         return "4 GiB or more";
     case T_PROBLEM_LINK:
         return "link";
+    case T_PROBLEM_UNREADABLE:
+        return "unreadable";
     }
     return "";
 }
@@ -179,11 +181,13 @@ std::vector<std::string> Check_utils::intoItselfLabels(const std::vector<std::st
     return labels;
 }
 
-std::vector<std::string> Check_utils::findingsLabels(const std::vector<std::string>& names)
+std::vector<std::string> Check_utils::findingsLabels(const std::vector<std::string>& names,
+                                                     const bool fat)
 {
+    // Only a folder that cannot be read is found on another destination.
     std::ostringstream count;
     count << names.size() << (names.size() == 1 ? " entry" : " entries")
-          << " can't go on the card:";
+          << (fat ? " can't go on the card:" : " can't be read:");
     std::vector<std::string> labels;
     labels.push_back(count.str());
     addNames(labels, names);

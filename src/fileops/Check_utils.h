@@ -78,7 +78,9 @@ enum T_PROBLEM
     // 4 GiB or more.
     T_PROBLEM_TOO_BIG,
     // A symbolic link: FAT has none.
-    T_PROBLEM_LINK
+    T_PROBLEM_LINK,
+    // A folder that could not be read, or not to its end (any destination).
+    T_PROBLEM_UNREADABLE
 };
 
 struct T_FINDING
@@ -109,7 +111,8 @@ struct T_ITEM
     bool measured;
     T_SIZE bytes;
     T_SIZE entries;
-    // What FAT cannot hold in this entry (FAT destinations only).
+    // What FAT cannot hold in this entry (FAT destinations only), and the
+    // folders in it that could not be read (any destination).
     std::vector<T_FINDING> findings;
 };
 
@@ -142,12 +145,13 @@ std::string problemText(const T_PROBLEM problem);
 std::string findFolded(const std::string& folder, const std::string& name);
 
 // Labels of the messages of the checks: folders refused for landing inside
-// themselves; entries the card cannot hold (each "name (reason)"); the space
+// themselves; entries the card cannot hold, or on another destination
+// folders that cannot be read (each "name (reason)"); the space
 // needed and free, with grouped digits as the panels show sizes; a name the
 // card refuses or changes; a name taken on the card by an entry that differs
 // only in case.
 std::vector<std::string> intoItselfLabels(const std::vector<std::string>& names, const bool move);
-std::vector<std::string> findingsLabels(const std::vector<std::string>& names);
+std::vector<std::string> findingsLabels(const std::vector<std::string>& names, const bool fat);
 std::vector<std::string> spaceLabels(const T_SIZE needed, const T_SIZE free);
 std::vector<std::string> nameLabels(const std::string& name);
 std::vector<std::string> takenLabels(const std::string& name, const std::string& taken);

@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "CFolderReader.h"
 
 void File_utils::formatSize(std::string& size)
 {
@@ -139,38 +140,14 @@ std::string File_utils::commandLine(const std::string& command,
 bool File_utils::readFolder(const std::string& folder, std::vector<T_FOLDER_ENTRY>& entries)
 {
     entries.clear();
-    DIR* dir = opendir(folder.c_str());
-    if (dir == NULL)
-        return false;
-    // readdir tells its end from an error only through errno.
-    errno = 0;
-    T_FOLDER_ENTRY entry;
-    for (struct dirent* item = readdir(dir); item != NULL; item = readdir(dir))
+    CFolderReader reader(folder);
+    CFolderReader::T_ENTRY read;
+    while (reader.next(read))
     {
-        if (folderEntry(folder, item, entry))
-            entries.push_back(entry);
-        errno = 0;
+        const T_FOLDER_ENTRY entry = {read.name, read.kind == CFolderReader::T_KIND_DIR};
+        entries.push_back(entry);
     }
-    const bool whole = errno == 0;
-    closedir(dir);
-    return whole;
-}
-
-bool File_utils::folderEntry(const std::string& folder, const struct dirent* item,
-                             T_FOLDER_ENTRY& entry)
-{
-    const char* name = item->d_name;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-        return false;
-    bool isDir = item->d_type == DT_DIR;
-    if (item->d_type == DT_UNKNOWN)
-    {
-        struct stat info;
-        isDir = lstat(targetPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    }
-    entry.name = name;
-    entry.isDir = isDir;
-    return true;
+    return !reader.failed();
 }
 
 std::string File_utils::targetPath(const std::string& destination, const std::string& name)

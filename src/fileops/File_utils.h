@@ -10,7 +10,6 @@
 // File operations. Everything that changes the file system is done by
 // composing shell command lines, every path in them escaped so that the
 // shell takes it as one literal word.
-struct dirent;
 
 namespace File_utils
 {
@@ -79,14 +78,10 @@ struct T_FOLDER_ENTRY
     std::string name;
     bool isDir;
 };
-// The one folder reader: the entries of the folder without "." and "..", in
-// the order the system gives them. The kind comes from readdir, or from
-// lstat where the file system does not tell. False when the folder could not
-// be opened or not be read to its end; entries then holds what was read.
+// The entries of the folder in one go, as CFolderReader reads them. False
+// when the folder could not be opened or not be read to its end; entries
+// then holds what was read.
 bool readFolder(const std::string& folder, std::vector<T_FOLDER_ENTRY>& entries);
-// One entry read from the folder, as readFolder takes it; false for "." and
-// "..", which no reader keeps.
-bool folderEntry(const std::string& folder, const struct dirent* item, T_FOLDER_ENTRY& entry);
 
 // Where an entry of the given name lands in the destination directory,
 // without doubling a trailing "/" of the destination.

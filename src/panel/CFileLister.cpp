@@ -1,13 +1,13 @@
 #include "CFileLister.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
+#include <cstring>
 #include <iostream>
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "Clock_utils.h"
+#include "CFolderReader.h"
+#include "CFrameBudget.h"
 
 namespace
 {
@@ -21,21 +21,19 @@ bool compareNames(const T_FILE& a, const T_FILE& b)
     return strcasecmp(a.m_name.c_str(), b.m_name.c_str()) < 0;
 }
 
-using Clock_utils::nowMs;
-
-// Calls a notice once, when a deadline has passed; the clock is read every
-// 256 calls of pulse only.
+// Calls a notice once, when a time has passed; the clock is read every 256
+// calls of pulse only.
 class CSlowWatch
 {
 public:
     CSlowWatch(const std::function<void()>& notice, const unsigned int afterMs)
-        : m_notice(notice), m_end(nowMs() + afterMs), m_count(0), m_done(!notice)
+        : m_notice(notice), m_budget(afterMs, 256), m_done(!notice)
     {
     }
 
     void pulse()
     {
-        if (m_done || (++m_count & 255) != 0 || nowMs() < m_end)
+        if (m_done || !m_budget.spent())
             return;
         m_done = true;
         m_notice();
@@ -43,8 +41,7 @@ public:
 
 private:
     const std::function<void()>& m_notice;
-    const long long m_end;
-    unsigned int m_count;
+    CFrameBudget m_budget;
     bool m_done;
 };
 } // namespace
@@ -61,8 +58,8 @@ void CFileLister::setSlowNotice(const std::function<void()>& notice, const unsig
 
 bool CFileLister::list(const std::string& path)
 {
-    DIR* dir = opendir(path.c_str());
-    if (dir == NULL)
+    CFolderReader reader(path);
+    if (reader.failed())
     {
         std::cerr << "CFileLister::list: Error opening dir " << path << std::endl;
         return false;
@@ -70,39 +67,41 @@ bool CFileLister::list(const std::string& path)
     CSlowWatch watch(m_slowNotice, m_noticeAfterMs);
     std::vector<T_FILE> dirs;
     std::vector<T_FILE> files;
-    // Entries are looked up relative to the open directory, which saves the
-    // kernel from walking the whole path again for each of them.
-    const int dirFd = dirfd(dir);
+    CFolderReader::T_ENTRY entry;
     struct stat info;
-    for (const struct dirent* entry = readdir(dir); entry != NULL; entry = readdir(dir))
+    while (reader.next(entry))
     {
         watch.pulse();
-        const std::string name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (entry->d_type == DT_DIR)
-            dirs.push_back(T_FILE(name, kSizeUnknown));
-        else if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-            files.push_back(T_FILE(name, kSizeUnknown));
+        if (entry.kind == CFolderReader::T_KIND_DIR)
+            dirs.push_back(T_FILE(entry.name, kSizeUnknown));
+        else if (entry.kind != CFolderReader::T_KIND_LINK)
+            files.push_back(T_FILE(entry.name, kSizeUnknown));
         else
         {
-            // A link that cannot be followed (dangling, or a loop) is listed
-            // as a file with the link's own size, so that it can still be
-            // seen, renamed or deleted.
-            const bool followed = fstatat(dirFd, entry->d_name, &info, 0) == 0;
-            if (!followed && fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            // A link may lead to a directory. One that cannot be followed
+            // (dangling, or a loop) is listed as a file with the link's own
+            // size, so that it can still be seen, renamed or deleted.
+            const bool followed = reader.lookUp(entry.name, info, true);
+            if (!followed && !reader.lookUp(entry.name, info, false))
             {
-                std::cerr << "CFileLister::list: Error stat " << path << "/" << name << std::endl;
+                std::cerr << "CFileLister::list: Error stat " << path << "/" << entry.name
+                          << std::endl;
                 continue;
             }
             const File_utils::T_SIZE size = static_cast<File_utils::T_SIZE>(info.st_size);
             if (followed && S_ISDIR(info.st_mode))
-                dirs.push_back(T_FILE(name, size));
+                dirs.push_back(T_FILE(entry.name, size));
             else
-                files.push_back(T_FILE(name, size));
+                files.push_back(T_FILE(entry.name, size));
         }
     }
-    closedir(dir);
+    // A folder not read to its end is not shown as if it were whole.
+    if (reader.failed())
+    {
+        std::cerr << "CFileLister::list: Error reading dir " << path << ": "
+                  << strerror(reader.getError()) << std::endl;
+        return false;
+    }
     const auto compare = [&watch](const T_FILE& a, const T_FILE& b) {
         watch.pulse();
         return compareNames(a, b);

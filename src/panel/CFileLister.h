@@ -22,9 +22,9 @@ struct T_FILE
 // Reads one directory into two sorted lists, offered as one index space:
 // the directories first, ".." always at index 0, then everything else.
 //
-// The listing is made from the names and types that readdir gives: an entry
-// is looked up on its own (stat) only when its type is unknown or it is a
-// link, which may lead to a directory. Sizes are learnt one at a time, the
+// The listing is made from the names and kinds that the folder reader
+// gives: an entry is looked up on its own only when its kind is unknown or
+// it is a link, which may lead to a directory. Sizes are learnt one at a time, the
 // first time an entry is asked for through operator[]. On a FAT memory card
 // every lookup scans the directory from its start, so a stat of each entry
 // would cost close to n² on a large directory.
@@ -34,8 +34,9 @@ public:
     CFileLister();
     virtual ~CFileLister();
 
-    // Reads the directory. On failure writes a line to the standard error
-    // stream, returns false and keeps the previous listing untouched.
+    // Reads the directory. When it cannot be opened or not be read to its
+    // end, writes a line to the standard error stream, returns false and
+    // keeps the previous listing untouched.
     bool list(const std::string& path);
 
     // A listing that runs longer than afterMs milliseconds calls notice

@@ -8,6 +8,7 @@
 #include "CTransferCheck.h"
 #include "CTreeWalk.h"
 #include "Check_utils.h"
+#include "FaultyFolders.h"
 #include "TestSupport.h"
 
 using namespace TestSupport;
@@ -346,6 +347,107 @@ TEST_F(Transfer, EachWalkedItemIsMeasuredAsTheOperationsOwnWalkCountsIt)
     unknown.valid = false;
     EXPECT_FALSE(
         Check_utils::checkTransfer({m_src + "/five"}, m_dst, false, unknown).items[0].measured);
+}
+
+TEST_F(Transfer, AFolderThatCannotBeReadIsAFindingNotAShortCount)
+{
+    makeDir(m_src + "/docs");
+    makeDir(m_src + "/docs/sub");
+    for (int i = 0; i < 5; ++i)
+        writeFile(m_src + "/docs/sub/f" + std::to_string(i), "12345");
+    writeFile(m_src + "/notes.txt", "n");
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        bool refused; // else a read error after two entries
+        const char* finding;
+    } cases[] = {
+        {"a folder inside cannot be opened", "/docs/sub", true, "docs/sub (unreadable)"},
+        {"a folder inside fails half way", "/docs/sub", false, "docs/sub (unreadable)"},
+        {"the selected folder cannot be opened", "/docs", true, "docs (unreadable)"},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool fat : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (fat ? " on FAT" : ""));
+            FaultyFolders folders;
+            if (c.refused)
+                folders.refuseOpen(m_src + c.folder);
+            else
+                folders.failReading(m_src + c.folder, 2);
+            const T_TRANSFER result = check({"docs", "notes.txt"}, fat);
+            ASSERT_EQ(2u, result.items.size());
+            EXPECT_EQ(std::vector<std::string>{c.finding}, findingTexts(result.items[0]));
+            EXPECT_TRUE(result.items[1].findings.empty());
+        }
+    }
+    // Nothing to find when every folder reads.
+    EXPECT_TRUE(check({"docs"}, false).items[0].findings.empty());
+}
+
+TEST_F(Transfer, KindsTheFolderDoesNotTellAreLookedUp)
+{
+    makeDir(m_src + "/docs");
+    makeDir(m_src + "/docs/sub");
+    writeFile(m_src + "/docs/sub/b", std::string(5000, 'b'));
+    writeFile(m_src + "/docs/a", "abc");
+    makeDir(m_dst + "/docs");
+    makeDir(m_dst + "/docs/sub");
+    for (const bool fat : {false, true})
+    {
+        const T_TRANSFER told = check({"docs"}, fat);
+        FaultyFolders folders;
+        folders.unknownKinds();
+        const T_TRANSFER lookedUp = check({"docs"}, fat);
+        ASSERT_EQ(1u, lookedUp.items.size());
+        EXPECT_EQ(told.items[0].needed, lookedUp.items[0].needed) << fat;
+        EXPECT_EQ(5003u, lookedUp.items[0].bytes);
+        EXPECT_EQ(4u, lookedUp.items[0].entries);
+        EXPECT_TRUE(lookedUp.items[0].findings.empty());
+    }
+}
+
+TEST_F(Transfer, TheWalksCountWhatTheyCannotReadAsIncomplete)
+{
+    makeDir(m_src + "/docs");
+    makeDir(m_src + "/docs/sub");
+    writeFile(m_src + "/docs/sub/b", "12345");
+    writeFile(m_src + "/docs/a", "abc");
+    const struct
+    {
+        const char* what;
+        bool unknown;
+        bool refused;
+        bool failing;
+        File_utils::T_SIZE bytes;
+        File_utils::T_SIZE entries;
+        bool complete;
+    } cases[] = {
+        {"kinds told", false, false, false, 8, 4, true},
+        {"kinds unknown", true, false, false, 8, 4, true},
+        {"a folder cannot be opened", false, true, false, 3, 3, false},
+        {"a read error", false, false, true, 0, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FaultyFolders folders;
+        if (c.unknown)
+            folders.unknownKinds();
+        if (c.refused)
+            folders.refuseOpen(m_src + "/docs/sub");
+        if (c.failing)
+            folders.failReading(m_src + "/docs", 0);
+        CTreeWalk walk;
+        walk.startSnapshot(m_src + "/docs");
+        walk.finish();
+        EXPECT_EQ(c.bytes, walk.getBytes());
+        EXPECT_EQ(c.entries, walk.getEntries());
+        EXPECT_EQ(c.entries, walk.getSnapshot().size());
+        EXPECT_EQ(c.complete, walk.isComplete());
+    }
 }
 
 TEST_F(Transfer, TheDestinationIsReadALittleAtATimeToo)

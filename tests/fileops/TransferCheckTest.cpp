@@ -10,6 +10,7 @@
 #include "CResourceManager.h"
 #include "Check_utils.h"
 #include "ChildProcess.h"
+#include "FaultyFolders.h"
 #include "File_utils.h"
 #include "Operation_utils.h"
 #include "ScriptedScreen.h"
@@ -81,6 +82,30 @@ TEST_F(TransferCheck, AFolderIntoItselfIsRefusedWithAMessageAndTheRestGoesOn)
         // Back to the start for the move.
         Operation_utils::removeFile({m_src + "/photos/2024/notes.txt"});
         writeFile(m_src + "/notes.txt", "n");
+    }
+}
+
+TEST_F(TransferCheck, AFolderThatCannotBeReadIsShownBeforeAnythingIsCopied)
+{
+    makeDir(m_src + "/docs");
+    makeDir(m_src + "/docs/private");
+    writeFile(m_src + "/docs/private/a", "a");
+    writeFile(m_src + "/notes.txt", "n");
+    const T_LISTING before = listing();
+    FaultyFolders folders;
+    folders.refuseOpen(m_src + "/docs/private");
+    for (const bool skip : {false, true})
+    {
+        // "Skip them", or "Cancel".
+        ScriptedScreen screen({skip ? kOk : ScriptedScreen::T_ANSWER{SDLK_DOWN, SDLK_LCTRL}});
+        Operation_utils::copyFile({m_src + "/docs", m_src + "/notes.txt"}, m_dst);
+        ASSERT_EQ(1u, screen.getNbDialogs());
+        EXPECT_TRUE(shows(screen, 0,
+                          "Question:", {"1 entry can't be read:", "docs/private (unreadable)"},
+                          {"Skip them", "Cancel"}));
+        const T_LISTING expected =
+            skip ? TreeListing::copied(before, "/src/notes.txt", "/dst/notes.txt") : before;
+        EXPECT_EQ(expected, listing()) << (skip ? "skip" : "cancel");
     }
 }
 

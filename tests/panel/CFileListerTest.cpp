@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CFileLister.h"
+#include "FaultyFolders.h"
 #include "TestSupport.h"
 
 using namespace TestSupport;
@@ -153,6 +154,46 @@ TEST(CFileListerTest, FailedListKeepsThePreviousListing)
         EXPECT_EQ(before, names(lister));
         EXPECT_EQ(2u, nbDirectories(lister));
     }
+}
+
+TEST(CFileListerTest, KindsTheFolderDoesNotTellAreLookedUp)
+{
+    TempDir dir;
+    makeDir(dir / "b dir");
+    makeDir(dir / "A dir");
+    writeFile(dir / "a file", "123");
+    ASSERT_EQ(0, symlink("b dir", (dir / "link to dir").c_str()));
+    ASSERT_EQ(0, symlink("a file", (dir / "link to file").c_str()));
+    CFileLister told;
+    ASSERT_TRUE(told.list(dir.path()));
+    FaultyFolders folders;
+    folders.unknownKinds();
+    CFileLister lookedUp;
+    ASSERT_TRUE(lookedUp.list(dir.path()));
+    EXPECT_EQ(
+        std::vector<std::string>({"..", "A dir", "b dir", "link to dir", "a file", "link to file"}),
+        names(lookedUp));
+    EXPECT_EQ(names(told), names(lookedUp));
+    EXPECT_EQ(4u, nbDirectories(lookedUp));
+    EXPECT_EQ(3u, lookedUp[5].m_size);
+}
+
+TEST(CFileListerTest, AFolderNotReadToItsEndIsNoListing)
+{
+    TempDir dir;
+    makeDir(dir / "sub");
+    for (int i = 0; i < 10; ++i)
+        writeFile(dir / ("sub/f" + std::to_string(i)));
+    CFileLister lister;
+    ASSERT_TRUE(lister.list(dir.path()));
+    const std::vector<std::string> before = names(lister);
+    FaultyFolders folders;
+    folders.failReading(dir / "sub", 4);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(lister.list(dir / "sub"));
+    EXPECT_EQ("CFileLister::list: Error reading dir " + (dir / "sub") + ": Input/output error\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(before, names(lister));
 }
 
 TEST(CFileListerTest, ListReplacesTheWholeListing)

@@ -87,7 +87,7 @@ bool shows(const ScriptedScreen& screen, const std::size_t i, const std::string&
 
 bool showsQuestion(const ScriptedScreen& screen, const std::size_t i, const T_TEXTS& findings)
 {
-    return shows(screen, i, "Question:", Check_utils::findingsLabels(findings),
+    return shows(screen, i, "Question:", Check_utils::findingsLabels(findings, true),
                  {"Skip them", "Cancel"});
 }
 
