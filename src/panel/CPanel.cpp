@@ -1,5 +1,8 @@
 #include "CPanel.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include "CResourceManager.h"
 #include "CTextCache.h"
 #include "File_utils.h"
@@ -22,6 +25,29 @@ const int kNameWidth = 140;
 const char* const kStartDirectory = "/boot/local";
 // A listing that takes longer than a frame says "Please wait...".
 const unsigned int kListingNoticeMs = 33;
+
+// The directory above an absolute path ("/" above "/boot"); empty above "/".
+std::string parentOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (path == "/" || slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when the path names a directory (links followed).
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// True when there is no entry of that name any more (a link counts as one).
+bool hasGone(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
 } // namespace
 
 CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m_highlightedIndex(0)
@@ -64,6 +90,35 @@ void CPanel::listWithFallback(const std::string& path)
         m_fileLister.list("/");
         m_currentPath = "/";
     }
+}
+
+void CPanel::listNearest(const std::string& path)
+{
+    // Folders that are gone are passed over without a word; the lister
+    // reports the ones that exist but cannot be read.
+    std::string listed;
+    for (std::string folder = path; folder.size() > 1 && listed.empty(); folder = parentOf(folder))
+    {
+        if (isDirectory(folder) && m_fileLister.list(folder))
+            listed = folder;
+    }
+    if (listed.empty())
+    {
+        listWithFallback(kStartDirectory);
+        listed = m_currentPath;
+    }
+    // The entry under the listed folder on the way down to path.
+    std::string below;
+    if (path.size() > listed.size() && path.compare(0, listed.size(), listed) == 0 &&
+        (listed == "/" || path[listed.size()] == '/'))
+    {
+        const std::string::size_type start = listed == "/" ? 1 : listed.size() + 1;
+        below = path.substr(start, path.find('/', start) - start);
+    }
+    m_currentPath = listed;
+    m_highlightedIndex = below.empty() ? 0 : m_fileLister.searchDir(below);
+    adjustCamera();
+    m_selectList.clear();
 }
 
 const std::string& CPanel::getCurrentPath() const
@@ -190,7 +245,18 @@ bool CPanel::open(const std::string& path)
         returnTo = m_currentPath.substr(slash + 1);
     }
     if (!m_fileLister.list(target))
-        return false;
+    {
+        // Removed from outside: the current directory, so that the user is
+        // not left with its ghost, or the highlighted entry, which goes
+        // from the listing.
+        if (!isDirectory(m_currentPath))
+            listNearest(parentOf(m_currentPath));
+        else if (path.empty() && hasGone(target))
+            refresh();
+        else
+            return false;
+        return true;
+    }
     m_currentPath = target;
     m_highlightedIndex = returnTo.empty() ? 0 : m_fileLister.searchDir(returnTo);
     adjustCamera();
@@ -221,8 +287,8 @@ void CPanel::refresh()
     }
     else
     {
-        listWithFallback(kStartDirectory);
-        m_highlightedIndex = 0;
+        listNearest(parentOf(m_currentPath));
+        return;
     }
     adjustCamera();
     m_selectList.clear();

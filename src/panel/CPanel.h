@@ -41,9 +41,12 @@ public:
     void selectNone();
 
     // Shows the directory at path; an empty path opens the highlighted entry.
+    // When the highlighted entry or the current directory itself has gone,
+    // the panel is read again, or shows the nearest directory above.
     bool open(const std::string& path = "");
     bool goToParentDir();
-    // Reads the current directory again and drops the selection.
+    // Reads the current directory again and drops the selection. A
+    // directory that has gone gives way to the nearest one above it.
     void refresh();
 
     void render(const bool focus) const;
@@ -54,6 +57,11 @@ private:
 
     // Lists path, else the start directory, else the root; sets the path.
     void listWithFallback(const std::string& path);
+    // Lists the nearest folder at or above path that can be listed (the
+    // root last of all, after the start directory), with the cursor on the
+    // entry that leads back down, else on the first; drops the selection.
+    // For a folder that has gone from under the panel.
+    void listNearest(const std::string& path);
     // Scrolls just enough to keep the cursor on screen.
     void adjustCamera();
     // Full path of the entry at an index of the listing.

@@ -284,24 +284,88 @@ TEST_F(CPanelTest, GoToParentDirEndsAtTheRoot)
     EXPECT_EQ(0u, panel.getHighlightedIndex());
 }
 
-TEST_F(CPanelTest, GoToParentDirOfAVanishedParentKeepsTheViewConsistent)
+TEST_F(CPanelTest, AFolderRemovedFromOutsideGivesWayToTheNearestThatExists)
+{
+    // The panel shows a/b/c, scrolled down; then a folder on the way is
+    // removed from outside, and a key or a refresh must bring the panel to
+    // the nearest folder that still exists, without the old entries.
+    enum T_ACTION
+    {
+        T_ACTION_B,
+        T_ACTION_A_ON_PARENT,
+        T_ACTION_REFRESH
+    };
+    const struct
+    {
+        const char* what;
+        const char* removed;
+        T_ACTION action;
+        const char* nearest;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"B, the folder itself", "a/b/c", T_ACTION_B, "a/b", {".."}},
+        {"B, the folder and its parent", "a/b", T_ACTION_B, "a", {"..", "kept"}},
+        {"B, three levels", "a", T_ACTION_B, "", {"..", "other"}},
+        {"A on .., the folder and its parent", "a/b", T_ACTION_A_ON_PARENT, "a", {"..", "kept"}},
+        {"refresh, the folder itself", "a/b/c", T_ACTION_REFRESH, "a/b", {".."}},
+        {"refresh, three levels", "a", T_ACTION_REFRESH, "", {"..", "other"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        makeDir(dir / "a");
+        makeDir(dir / "a/kept");
+        makeDir(dir / "other");
+        makeDir(dir / "a/b");
+        makeDir(dir / "a/b/c");
+        makeFiles(dir / "a/b/c", 20);
+        CPanel panel(dir / "a/b/c", 1);
+        ASSERT_TRUE(panel.moveCursorDown(20));
+        ASSERT_TRUE(panel.addToSelectList(false));
+        ASSERT_EQ(7u, camera(panel));
+        ASSERT_EQ(0, system(("rm -rf '" + (dir / c.removed) + "'").c_str()));
+        testing::internal::CaptureStderr();
+        if (c.action == T_ACTION_B)
+        {
+            EXPECT_TRUE(panel.goToParentDir());
+        }
+        else if (c.action == T_ACTION_A_ON_PARENT)
+        {
+            ASSERT_TRUE(panel.moveCursorUp(255));
+            EXPECT_TRUE(panel.open());
+        }
+        else
+            panel.refresh();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(*c.nearest ? dir / c.nearest : dir.path(), panel.getCurrentPath());
+        EXPECT_EQ(0u, panel.getHighlightedIndex());
+        EXPECT_EQ(0u, camera(panel));
+        EXPECT_TRUE(panel.getSelectList().empty());
+        // Only what is there is listed.
+        std::vector<std::string> names(1, panel.getHighlightedItem());
+        while (panel.moveCursorDown(1))
+            names.push_back(panel.getHighlightedItem());
+        EXPECT_EQ(c.names, names);
+    }
+}
+
+TEST_F(CPanelTest, AOnAnEntryRemovedFromOutsideReadsTheFolderAgain)
 {
     makeDir(m_dir / "a");
-    makeDir(m_dir / "a/b");
-    makeFiles(m_dir / "a/b", 20);
-    CPanel panel(m_dir / "a/b", 1);
-    ASSERT_TRUE(panel.moveCursorDown(20));
-    ASSERT_EQ(7u, camera(panel));
-    ASSERT_EQ(0, system(("rm -rf '" + (m_dir / "a") + "'").c_str()));
+    makeDir(m_dir / "b");
+    writeFile(m_dir / "file");
+    CPanel panel(m_dir.path(), 1);
+    ASSERT_TRUE(panel.moveCursorDown(2));
+    ASSERT_EQ("b", panel.getHighlightedItem());
+    ASSERT_EQ(0, rmdir((m_dir / "b").c_str()));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(panel.goToParentDir());
+    EXPECT_TRUE(panel.open());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_dir / "a/b", panel.getCurrentPath());
-    EXPECT_EQ(0u, panel.getHighlightedIndex());
-    // The cursor stays on screen: ".." on the first row, not above it.
-    EXPECT_EQ(0u, panel.getHighlightedIndexRelative());
-    EXPECT_TRUE(panel.moveCursorDown(1));
-    EXPECT_EQ(1u, panel.getHighlightedIndexRelative());
+    EXPECT_EQ(m_dir.path(), panel.getCurrentPath());
+    EXPECT_EQ(2u, panel.getHighlightedIndex());
+    EXPECT_EQ("file", panel.getHighlightedItem());
+    EXPECT_FALSE(panel.moveCursorDown(1));
 }
 
 TEST_F(CPanelTest, RefreshKeepsAValidCursorAndDropsTheSelection)
@@ -337,7 +401,8 @@ TEST_F(CPanelTest, RefreshAfterTheDirectoryWentFallsBack)
     panel.refresh();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(0u, err.find("CFileLister::list: Error opening dir " + (m_dir / "gone") + "\n"));
-    EXPECT_EQ(fallbackPath(), panel.getCurrentPath());
+    // The nearest folder that is left.
+    EXPECT_EQ(m_dir.path(), panel.getCurrentPath());
     EXPECT_EQ(0u, panel.getHighlightedIndex());
     EXPECT_EQ(0u, camera(panel));
     EXPECT_TRUE(panel.getSelectList().empty());
@@ -592,8 +657,10 @@ TEST_F(CPanelRenderTest, CursorOfAFailedGoToParentStaysInTheRows)
     ASSERT_TRUE(panel.moveCursorDown(20));
     ASSERT_EQ(0, system(("rm -rf '" + (m_dir / "a") + "'").c_str()));
     testing::internal::CaptureStderr();
-    ASSERT_FALSE(panel.goToParentDir());
+    // The nearest folder that is left is shown.
+    ASSERT_TRUE(panel.goToParentDir());
     testing::internal::GetCapturedStderr();
+    ASSERT_EQ(m_dir.path(), panel.getCurrentPath());
     panel.render(true);
     // The bar lies on the ".." row at the top, not over the title line.
     EXPECT_EQ(mapRGB(232, 152, 80), screenPixel(0, 17));
