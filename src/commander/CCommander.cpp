@@ -1,6 +1,7 @@
 #include "CCommander.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <vector>
@@ -329,6 +330,17 @@ void CCommander::openFileMenu()
     }
     else if (answer == 2)
     {
+        // Checked while the screen is still up: a file that cannot run
+        // would otherwise end the program with the shell's error, unseen.
+        const std::string problem = File_utils::executeProblem(path);
+        if (!problem.empty())
+        {
+            std::cerr << "Error executing file " << path << ": " << problem << std::endl;
+            CDialog::showMessage(
+                "Error:",
+                std::vector<std::string>{"Cannot execute " + File_utils::baseName(path), problem});
+            return;
+        }
         File_utils::executeFile(path, SDL_utils::hastalavista);
         // Neither the file nor a restart of the program could start, and SDL
         // is down already: nothing can be drawn any more.

@@ -157,6 +157,64 @@ std::string File_utils::targetPath(const std::string& destination, const std::st
     return destination + "/" + name;
 }
 
+namespace
+{
+// The first bytes of a file; fewer when it is shorter or cannot be read.
+std::string fileHead(const std::string& path, const std::size_t size)
+{
+    std::string head;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == NULL)
+        return head;
+    head.resize(size);
+    head.resize(fread(&head[0], 1, size, file));
+    fclose(file);
+    return head;
+}
+
+// An ELF header's identity: class, byte order and machine (bytes 4, 5, 18
+// and 19); empty when the bytes are no ELF header.
+std::string elfIdentity(const std::string& head)
+{
+    if (head.size() < 20 || head.compare(0, 4, "\177ELF") != 0)
+        return std::string();
+    return head.substr(4, 2) + head.substr(18, 2);
+}
+
+// The interpreter named on a script's "#!" line; empty for any other file.
+std::string interpreterOf(const std::string& head)
+{
+    if (head.compare(0, 2, "#!") != 0)
+        return std::string();
+    const std::string line = head.substr(2, head.find('\n') - 2);
+    const std::vector<std::string> words = File_utils::splitWords(line);
+    return words.empty() ? std::string() : words.front();
+}
+} // namespace
+
+std::string File_utils::executeProblem(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return "Not a regular file";
+    if (access(path.c_str(), X_OK) != 0)
+        return strerror(errno);
+    // The head holds at least the "#!" line of any usual script.
+    const std::string head = fileHead(path, 256);
+    const std::string interpreter = interpreterOf(head);
+    if (!interpreter.empty() && access(interpreter.c_str(), X_OK) != 0)
+        return interpreter + ": " + strerror(errno);
+    // A program for another processor: the kernel refuses it, and the shell
+    // would then read the machine code as commands.
+    const std::string identity = elfIdentity(head);
+    const std::string own = elfIdentity(fileHead("/proc/self/exe", 20));
+    if (!identity.empty() && !own.empty() && identity != own)
+        return strerror(ENOEXEC);
+    return std::string();
+}
+
 void File_utils::executeFile(const std::string& path, const std::function<void()>& shutDown)
 {
     // The shell reads the name, so it is escaped; "./" keeps a name that

@@ -56,6 +56,13 @@ std::string ownProgramDirectory();
 // could start.
 void executeFile(const std::string& path, const std::function<void()>& shutDown);
 
+// Why the shell could not start the file, found before anything is shut
+// down: "Permission denied" for a file without execute permission, the
+// missing interpreter of a script, "Exec format error" for a program built
+// for another processor, or why the file cannot be looked at. Empty when
+// the file can be run.
+std::string executeProblem(const std::string& path);
+
 // The storage whose state "Disk info" shows.
 extern const char kCardDevice[];
 

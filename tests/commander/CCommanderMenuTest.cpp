@@ -709,4 +709,57 @@ TEST_F(CCommanderMenuTest, ViewRefusesWhatIsNotARegularFile)
         EXPECT_TRUE(shows(kLeft, 2, "node"));
     }
 }
+
+TEST_F(CCommanderMenuTest, ExecuteOfAFileThatCannotRunShowsAnErrorAndStays)
+{
+    // A program for another processor: this program's own ELF header with
+    // another machine number.
+    std::string foreign = readFile("/proc/self/exe").substr(0, 64);
+    ASSERT_EQ(64u, foreign.size());
+    foreign[18] = static_cast<char>(foreign[18] ^ 0x55);
+    const struct
+    {
+        const char* what;
+        std::string content;
+        mode_t mode;
+        bool removed; // once listed
+        std::string reason;
+    } cases[] = {
+        {"plain text", "notes\n", 0644, false, "Permission denied"},
+        {"missing interpreter", "#!/nonexistent/interpreter -e\necho hi\n", 0755, false,
+         "/nonexistent/interpreter: No such file or directory"},
+        {"another processor", foreign, 0755, false, "Exec format error"},
+        {"removed since the listing", "#!/bin/sh\n", 0755, true, "No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "a");
+        const std::string file = dir / "notes.txt";
+        writeFile(file, c.content);
+        ASSERT_EQ(0, chmod(file.c_str(), c.mode));
+        CCommander commander(dir.path(), m_right.path());
+        if (c.removed)
+        {
+            ASSERT_EQ(0, unlink(file.c_str()));
+        }
+        pressAll(commander, {SDLK_DOWN, SDLK_ESCAPE});
+        FrameScript script({{kDialog, {SDLK_DOWN, SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ("Error executing file " + file + ": " + c.reason + "\n", err);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ(2u, script.seen(1).depth);
+        EXPECT_TRUE(dialogShown(script.seen(1).picture,
+                                "Error:", {"Cannot execute notes.txt", c.reason}, {"OK"}, 0, 0));
+        // The program goes on, on the main screen as it was.
+        commander.render(true);
+        EXPECT_EQ(2, cursorRow(kLeft));
+        EXPECT_TRUE(showsSelected(kLeft, 1, "a"));
+        EXPECT_TRUE(shows(kLeft, 2, "notes.txt"));
+    }
+}
 } // namespace

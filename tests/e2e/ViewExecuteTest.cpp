@@ -124,6 +124,32 @@ TEST(ViewAndExecute, ExecuteReplacesTheFileManagerByTheScript)
     EXPECT_STREQ("/boot/local/my games\n1\n", text);
 }
 
+TEST(ViewAndExecute, ExecuteOfAPlainTextFileShowsAnErrorAndTheProgramGoesOn)
+{
+    resetCard();
+    shell("cd /boot/local && printf 'notes\\n' > notes.txt && chmod 644 notes.txt");
+    Program program;
+    ASSERT_TRUE(
+        waitFor([](const Screenshot& shot) { return nameOn(shot, 1, "notes.txt", kTextNormal); }));
+    tap("Down");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, 1); }));
+    tap("Control_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return showsDialog(shot, "notes.txt:", {"View", "Execute"}, 17 + 15);
+    }));
+    tap("Down");
+    tap("Control_L");
+    const std::vector<std::string> message = {"Cannot execute notes.txt", "Permission denied",
+                                              "OK"};
+    ASSERT_TRUE(
+        waitFor([&](const Screenshot& shot) { return showsDialog(shot, "Error:", message, 0); }));
+    tap("Control_L");
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, 1) && nameOn(shot, 1, "notes.txt", kTextNormal);
+    }));
+    EXPECT_TRUE(program.running());
+}
+
 TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
 {
     resetCard();

@@ -85,6 +85,21 @@ TEST_F(Execute, AFileWithoutExecutePermissionEndsWithTheShellsError)
     EXPECT_FALSE(exists(m_root / "ran"));
 }
 
+TEST_F(Execute, AFileThatCanRunHasNoProblem)
+{
+    // What the shell starts: a script with its interpreter, an executable
+    // text without "#!" (the shell reads it itself), and a program for this
+    // processor.
+    writeScript(m_root / "script.sh", "true\n");
+    writeFile(m_root / "plain", "true\n");
+    ASSERT_EQ(0, chmod((m_root / "plain").c_str(), 0755));
+    EXPECT_EQ("", File_utils::executeProblem(m_root / "script.sh"));
+    EXPECT_EQ("", File_utils::executeProblem(m_root / "plain"));
+    EXPECT_EQ("", File_utils::executeProblem("/proc/self/exe"));
+    // Not a file at all.
+    EXPECT_EQ("Not a regular file", File_utils::executeProblem(m_root.path()));
+}
+
 TEST_F(Execute, AFileDirectlyUnderTheRootRunsFromTheRoot)
 {
     // The root is a folder of the test's own, made with chroot in the child;
