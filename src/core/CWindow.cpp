@@ -28,6 +28,16 @@ bool CWindow::isFullScreen() const
     return false;
 }
 
+bool CWindow::hidesEndedWindows() const
+{
+    return false;
+}
+
+bool CWindow::hasEnded() const
+{
+    return m_retVal != 0;
+}
+
 bool CWindow::keyPress(const SDL_Event& event)
 {
     m_timer = 0;

@@ -19,6 +19,14 @@ public:
     // needs drawing.
     virtual bool isFullScreen() const;
 
+    // True when the windows beneath it whose loops have ended (a keyboard
+    // whose text is being used) are left out of the drawing, so that the
+    // window is drawn over what is still open; the base returns false.
+    virtual bool hidesEndedWindows() const;
+
+    // True once the window's loop has ended while it is still on the stack.
+    bool hasEnded() const;
+
     // Handles one key-down event; true when the screen must be redrawn.
     // Subclasses call this first: it records the key for auto-repeat.
     virtual bool keyPress(const SDL_Event& event);

@@ -81,6 +81,8 @@ void CProgressWindow::render(const bool focus) const
             SDL_utils::drawPleaseWait();
         return;
     }
+    if (m_operation.getState() == COperation::T_STATE_QUESTION)
+        return;
     const COperation::T_PROGRESS& progress = m_operation.getProgress();
     drawBox(kNbRows);
     drawLine(m_font, kNbRows, 0, titleOf(m_operation.getKind(), progress.phase),
@@ -119,6 +121,11 @@ void CProgressWindow::render(const bool focus) const
     else if (progress.unit == COperation::T_UNIT_NONE)
         amounts += " items";
     drawLine(m_font, kNbRows, 4, amounts, Globals::g_colorTextNormal);
+}
+
+bool CProgressWindow::hidesEndedWindows() const
+{
+    return true;
 }
 
 bool CProgressWindow::keyPress(const SDL_Event& event)

@@ -33,7 +33,12 @@ public:
     CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion);
     virtual ~CProgressWindow();
 
+    // Draws nothing while the overwrite question is open: the question is
+    // about the next item, and the box still shows the one before.
     virtual void render(const bool focus) const;
+    // The keyboard of a rename has done its work: the box is drawn over
+    // the main screen.
+    virtual bool hidesEndedWindows() const;
     virtual bool keyPress(const SDL_Event& event);
     // Asks the pending overwrite question.
     virtual bool keyHold();

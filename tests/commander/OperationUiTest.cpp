@@ -10,11 +10,13 @@
 
 #include "CCommander.h"
 #include "CDialog.h"
+#include "CKeyboard.h"
 #include "CProgressWindow.h"
 #include "CResourceManager.h"
 #include "FrameHook.h"
 #include "Globals.h"
 #include "Operation_utils.h"
+#include "ProgressBox_utils.h"
 #include "SDL_utils.h"
 #include "SlowCommand.h"
 #include "TestSupport.h"
@@ -54,6 +56,26 @@ bool progressShown()
 {
     const CProgressWindow* window = dynamic_cast<const CProgressWindow*>(top());
     return window != NULL && window->isShown();
+}
+
+// True when the screen around the rectangle is what the main screen alone
+// draws: nothing of a window drawn before is left there. The screen is put
+// back as it was.
+bool onlyMainScreenAround(const CCommander& commander, const SDL_Rect& box)
+{
+    SDL_Surface* screen = Globals::g_screen;
+    SDL_Surface* shot = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
+    commander.render(false);
+    bool same = true;
+    for (int y = 0; y < 240 && same; ++y)
+        for (int x = 0; x < 320 && same; ++x)
+        {
+            const bool inside = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+            same = inside || pixelAt(shot, x, y) == pixelAt(screen, x, y);
+        }
+    SDL_BlitSurface(shot, NULL, screen, NULL);
+    SDL_FreeSurface(shot);
+    return same;
 }
 
 class OperationUi : public testing::Test
@@ -197,5 +219,93 @@ TEST_F(OperationUi, DiskUsedDrawsPleaseWaitBeforeDuRunsAndKeepsItWhileItRuns)
     EXPECT_TRUE(shownBeforeDu) << "the notice was on the screen before du started";
     EXPECT_TRUE(shownWhenDuRan) << "redrawn frames keep the notice";
     EXPECT_EQ(1, dialogs) << "the \"Disk used:\" box";
+}
+
+TEST_F(OperationUi, TheRenamingBoxIsDrawnOverTheMainScreenNotOverTheKeyboard)
+{
+    writeFile(m_left / "note", "n");
+    SlowCommand slow(m_tools.path(), "mv", SlowCommand::T_MODE_WAIT);
+    CCommander commander(m_left.path(), m_right.path());
+    // The keyboard stays on the stack while the rename runs, its text
+    // accepted, as the main screen keeps it.
+    CKeyboard keyboard("note");
+    pushKeyDown(SDLK_RETURN);
+    ASSERT_EQ(1, keyboard.execute());
+
+    bool boxSeen = false;
+    bool clean = false;
+    FrameHook::install([&] {
+        if (boxSeen || !progressShown() || !slow.waitReady(0))
+            return;
+        boxSeen = true;
+        clean =
+            onlyMainScreenAround(
+                commander,
+                ProgressBox_utils::rect(ProgressBox_utils::kX, ProgressBox_utils::top(5),
+                                        ProgressBox_utils::kWidth, ProgressBox_utils::height(5))) &&
+            textDrawnAt(kBoxX + 10, kBoxY + 3, m_font, "Renaming", Globals::g_colorTextTitle);
+        slow.go();
+    });
+    Operation_utils::renameFile(m_left / "note", m_left / "nota");
+    FrameHook::remove();
+
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(clean) << "the box lies over the main screen alone";
+    EXPECT_EQ(std::vector<std::string>({"nota"}), listDir(m_left.path()));
+}
+
+TEST_F(OperationUi, AnOverwriteQuestionIsDrawnOverTheMainScreenNotOverAStaleProgressBox)
+{
+    for (const char* name : {"a", "b", "c"})
+    {
+        writeFile(m_left / name, "new");
+        writeFile(m_right / name, "old");
+    }
+    SlowCommand slow(m_tools.path(), "cp", SlowCommand::T_MODE_WAIT);
+    CCommander commander(m_left.path(), m_right.path());
+
+    // Questions answered: "Yes" for a, then "Cancel" for b once the box of
+    // a's copy has been seen.
+    int questions = 0;
+    bool boxSeen = false;
+    bool secondClean = false;
+    FrameHook::install([&] {
+        if (keysPending())
+            return;
+        if (!boxSeen && progressShown() && slow.waitReady(0))
+        {
+            boxSeen = textDrawnAt(kBoxX + 10, kBoxY + 19, m_font, "Item 1 of 3",
+                                  Globals::g_colorTextNormal);
+            slow.go();
+            return;
+        }
+        const CDialog* dialog = dynamic_cast<const CDialog*>(top());
+        if (dialog == NULL)
+            return;
+        ++questions;
+        if (questions == 1)
+        {
+            pushKeyDown(SDLK_LCTRL);
+            return;
+        }
+        const SDL_Rect box = {dialog->getX(), dialog->getY(),
+                              static_cast<Uint16>(dialog->getImage()->w),
+                              static_cast<Uint16>(dialog->getImage()->h)};
+        if (questions == 2)
+            secondClean = onlyMainScreenAround(commander, box);
+        // "Cancel" is the last option.
+        if (questions == 2)
+            pushKeyDown(SDLK_BACKSPACE);
+        pushKeyDown(SDLK_LCTRL);
+    });
+    Operation_utils::copyFile({m_left / "a", m_left / "b", m_left / "c"}, m_right.path());
+    FrameHook::remove();
+
+    EXPECT_TRUE(boxSeen) << "the box of the first copy was on the screen";
+    EXPECT_GE(questions, 2);
+    EXPECT_TRUE(secondClean) << "the second question lies over the main screen alone";
+    EXPECT_EQ("new", readFile(m_right / "a"));
+    EXPECT_EQ("old", readFile(m_right / "b"));
+    EXPECT_EQ("old", readFile(m_right / "c"));
 }
 } // namespace
