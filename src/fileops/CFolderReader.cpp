@@ -74,6 +74,8 @@ bool CFolderReader::next(T_ENTRY& entry)
                 close();
                 return false;
             }
+            if (isDots(entry.name.c_str()))
+                continue;
         }
         else
         {
@@ -91,8 +93,6 @@ bool CFolderReader::next(T_ENTRY& entry)
             entry.name = item->d_name;
             type = item->d_type;
         }
-        if (entry.name == "." || entry.name == "..")
-            continue;
         if (kindOf(entry.name, type, entry.kind))
             return true;
     }

@@ -13,9 +13,3 @@ bool CFrameBudget::spent()
         m_spent = Clock_utils::nowMs() >= m_end;
     return m_spent;
 }
-
-unsigned int CFrameBudget::leftMs() const
-{
-    const long long left = m_end - Clock_utils::nowMs();
-    return left > 0 ? static_cast<unsigned int>(left) : 0;
-}

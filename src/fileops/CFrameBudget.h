@@ -15,8 +15,6 @@ public:
     // True once the time is over, as seen at the last reading of the clock;
     // stays true from then on.
     bool spent();
-    // Milliseconds left, read from the clock now; 0 once over.
-    unsigned int leftMs() const;
 
 private:
     const long long m_end;

@@ -18,8 +18,8 @@ void addFolded(T_FOLDED& folded, const Check_utils::T_ENTRY& entry)
         added.first->second = entry;
 }
 
-// Reads the next entry of a folder being read; at its end drops the reader
-// (whether it failed is asked before). False when there is no entry.
+// Reads the next entry of a folder being read; false at its end (or at an
+// error, which the reader keeps).
 bool readNext(std::unique_ptr<CFolderReader>& reader, Check_utils::T_ENTRY& entry)
 {
     CFolderReader::T_ENTRY read;
