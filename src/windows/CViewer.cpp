@@ -13,6 +13,7 @@
 #include "CResourceManager.h"
 #include "CTextCache.h"
 #include "Globals.h"
+#include "Line_utils.h"
 #include "SDL_utils.h"
 #include "Screen.h"
 
@@ -47,6 +48,9 @@ const int kSliceMargin = 16;
 // characters examined before the visible part, and characters rendered.
 const std::size_t kMaxScanChars = 65536;
 const std::size_t kMaxSliceChars = 1024;
+// Bytes of a row put in the form it is drawn in: enough for the characters
+// examined and rendered, at four bytes each.
+const std::size_t kMaxShownBytes = 4 * (kMaxScanChars + kMaxSliceChars);
 
 // Slots of the glyph layout cache; characters below this number, which
 // are most of those of any text, never share a slot.
@@ -371,7 +375,26 @@ void CViewer::render(const bool) const
 {
     SDL_utils::applySurface(0, 0, m_image, Globals::g_screen);
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        renderRow(m_rows[i], static_cast<Sint16>(kFirstRowY + kRowHeight * i));
+    {
+        const T_LINE& line = m_rows[i];
+        if (line.length == 0)
+            continue;
+        const char* text = &m_text[line.start];
+        const bool beforeFeed = line.start + line.length < m_text.size();
+        const Sint16 y = static_cast<Sint16>(kFirstRowY + kRowHeight * i);
+        // Tabs, zero bytes and the carriage return of a CRLF line end have
+        // no glyph: such a row is drawn from the form an editor shows.
+        if (Line_utils::needsDisplayForm(text, line.length, beforeFeed, kMaxShownBytes))
+        {
+            const std::string shown =
+                Line_utils::displayForm(text, line.length, beforeFeed, kMaxShownBytes);
+            renderRow(shown.data(), shown.size(), y);
+        }
+        else
+        {
+            renderRow(text, line.length, y);
+        }
+    }
 }
 
 bool CViewer::glyphLayout(const Uint16 code, T_GLYPH& glyph) const
@@ -407,11 +430,10 @@ bool CViewer::glyphLayout(const Uint16 code, T_GLYPH& glyph) const
 // decodes them, the text ending at a zero byte or a character decoded as
 // zero, byte-order marks skipped and kerning between glyphs that the font
 // provides.
-void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
+void CViewer::renderRow(const char* text, const std::size_t length, const Sint16 y) const
 {
-    if (line.length == 0 || m_font == NULL)
+    if (length == 0 || m_font == NULL)
         return;
-    const char* text = &m_text[line.start];
     const int offset = m_clip.x;
     const int right = offset + kClipWidth + kSliceMargin;
     const bool kerning = TTF_GetFontKerning(m_font) != 0;
@@ -431,17 +453,17 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
     int sliceOrigin = 0;
 
     std::size_t pos = 0;
-    while (pos < line.length && text[pos] != '\0')
+    while (pos < length && text[pos] != '\0')
     {
         if (inSlice ? nbSliceChars >= kMaxSliceChars : nbScanned >= kMaxScanChars)
             break;
         Uint16 code = 0;
         bool last = false;
-        const std::size_t size = SDL_utils::decodeChar(text + pos, line.length - pos, code, last);
-        if (size == 4 && pos + size <= line.length &&
+        const std::size_t size = SDL_utils::decodeChar(text + pos, length - pos, code, last);
+        if (size == 4 && pos + size <= length &&
             CTextCache::needsFallback(text + pos, size, code, true))
         {
-            renderFullRow(line, y);
+            renderFullRow(text, length, y);
             return;
         }
         if (code == 0)
@@ -457,7 +479,7 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
                 return;
             if (!swapped && CTextCache::needsFallback(text + pos, size, code, glyph.index != 0))
             {
-                renderFullRow(line, y);
+                renderFullRow(text, length, y);
                 return;
             }
             if (kerning && previous != 0 && glyph.index != 0)
@@ -488,7 +510,7 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
         pos += size;
         if (inSlice)
         {
-            sliceEnd = std::min(pos, line.length);
+            sliceEnd = std::min(pos, length);
             ++nbSliceChars;
         }
         else
@@ -589,18 +611,16 @@ std::size_t pieceEnd(const char* text, const std::size_t length, std::size_t pos
 // piece from its start (a line may be far wider than any image), each piece
 // following the pen of the one before. The pieces that reach into the view
 // show the clusters that lie whole in it.
-void CViewer::renderFullRow(const T_LINE& line, const Sint16 y) const
+void CViewer::renderFullRow(const char* text, const std::size_t length, const Sint16 y) const
 {
     CTextCache* texts = CTextCache::instance();
-    const char* text = &m_text[line.start];
     const int offset = m_clip.x;
     const int right = offset + kClipWidth;
     int pen = 0;
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < kMaxPieces && pos < line.length && text[pos] != '\0' && pen < right;
-         ++n)
+    for (std::size_t n = 0; n < kMaxPieces && pos < length && text[pos] != '\0' && pen < right; ++n)
     {
-        const std::size_t end = pieceEnd(text, line.length, pos);
+        const std::size_t end = pieceEnd(text, length, pos);
         const std::string piece(text + pos, end - pos);
         pos = end;
         const CTextCache::T_IMAGE* whole = texts->get(m_font, piece, Globals::g_colorTextNormal);
