@@ -127,3 +127,17 @@ bool CWindow::tick(const unsigned char held)
     }
     return false;
 }
+
+void SDL_utils::renderAll()
+{
+    const std::vector<CWindow*>& windows = Globals::g_windows;
+    if (windows.empty())
+        return;
+    // Start at the topmost full-screen window; the bottom window is the start
+    // when none above it covers the screen.
+    std::size_t start = windows.size() - 1;
+    while (start > 0 && !windows[start]->isFullScreen())
+        --start;
+    for (std::size_t i = start; i < windows.size(); ++i)
+        windows[i]->render(i + 1 == windows.size());
+}

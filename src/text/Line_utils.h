@@ -1,6 +1,7 @@
 #ifndef LINE_UTILS_H
 #define LINE_UTILS_H
 
+#include <SDL.h>
 #include <cstddef>
 #include <string>
 
@@ -25,6 +26,12 @@ bool needsDisplayForm(const char* text, const std::size_t length, const bool bef
 // a carriage return that ends a line before its line feed left out.
 std::string displayForm(const char* text, const std::size_t length, const bool beforeFeed,
                         const std::size_t maxBytes);
+// The end of the piece of a line that starts at pos, for laying a long
+// line out piece by piece: about 128 characters, cut where no cluster is
+// split (not before a mark, a joiner or a variation selector, nor after a
+// joiner) and, up to 512 characters, where no word is split either; at
+// most 2048 characters (a line of nothing but marks).
+std::size_t pieceEnd(const char* text, const std::size_t length, std::size_t pos);
 } // namespace Line_utils
 
 #endif

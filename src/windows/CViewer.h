@@ -120,6 +120,9 @@ private:
     // Draws the part of a row's text that the horizontal offset shows, with
     // its top edge at y.
     void renderRow(const char* text, const std::size_t length, const Sint16 y) const;
+    // Draws a piece of a row rendered whole, its columns from the given one
+    // on, at the left edge of the row.
+    void drawSlice(const std::string& slice, const int from, const Sint16 y) const;
     // Draws it when it needs the fallback fonts or reordering.
     void renderFullRow(const char* text, const std::size_t length, const Sint16 y) const;
 

@@ -111,12 +111,20 @@ bool CFontSet::hasGlyph(const std::size_t font, const Uint32 code)
 
 std::size_t CFontSet::fontFor(const Uint32 code)
 {
+    const std::unordered_map<Uint32, std::size_t>::const_iterator found = m_chosen.find(code);
+    if (found != m_chosen.end())
+        return found->second;
+    std::size_t chosen = 0;
     for (std::size_t font = 0; font < m_slots.size(); ++font)
     {
         if (hasGlyph(font, code))
-            return font;
+        {
+            chosen = font;
+            break;
+        }
     }
-    return 0;
+    m_chosen.emplace(code, chosen);
+    return chosen;
 }
 
 const CFontSet::T_BITMAP* CFontSet::bitmap(const std::size_t font, const Uint32 index)
@@ -193,6 +201,7 @@ void CFontSet::trimBitmaps()
 
 void CFontSet::close()
 {
+    m_chosen.clear();
     m_index.clear();
     m_bitmaps.clear();
     m_pixels.clear();
