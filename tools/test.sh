@@ -34,7 +34,8 @@ step "Tests that draw names of every kind, under valgrind"
 # Names that end inside a UTF-8 sequence make SDL_ttf read past a text that
 # is not followed by zero bytes; valgrind sees it inside the library.
 for run in "test_commander WholeScreen*:CCommanderTest.*" \
-    "test_core CTextCache*:SDL_utilsTest.*" \
+    "test_core SDL_utilsTest.*" \
+    "test_text CTextCache*:FallbackFonts*:DotsAndMarks*:Itemize_utils*" \
     "test_windows ViewerTest.Rows*:ViewerTest.Title*:DialogTest.*:KeyboardTest.*"; do
     set -- $run
     SDL_VIDEODRIVER=dummy valgrind -q --error-exitcode=1 --leak-check=no \

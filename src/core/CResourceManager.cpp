@@ -112,3 +112,44 @@ void CResourceManager::sdlCleanup()
         m_font = NULL;
     }
 }
+
+// The helpers that draw with the resources or free them.
+
+void SDL_utils::drawPleaseWait()
+{
+    SDL_Surface* text = SDL_utils::renderText(CResourceManager::instance()->getFont(),
+                                              "Please wait...", Globals::g_colorTextNormal);
+    if (text == NULL)
+        return;
+    // A 2-pixel frame around a white body, the text 10 pixels from its left
+    // edge and centred on the screen.
+    SDL_Rect rect;
+    rect.x = (Screen::kWidth - 20 - text->w) / 2;
+    rect.y = (Screen::kHeight - 9 - text->h) / 2;
+    rect.w = text->w + 20;
+    rect.h = text->h + 9;
+    const SDL_PixelFormat* format = Globals::g_screen->format;
+    SDL_FillRect(Globals::g_screen, &rect, Screen::map(format, Screen::kFrame));
+    rect.x += 2;
+    rect.y += 2;
+    rect.w -= 4;
+    rect.h -= 4;
+    SDL_FillRect(Globals::g_screen, &rect, Screen::map(format, Screen::kBody));
+    SDL_utils::applySurface((Screen::kWidth - text->w) / 2, (Screen::kHeight - text->h) / 2, text,
+                            Globals::g_screen);
+    SDL_FreeSurface(text);
+}
+
+void SDL_utils::pleaseWait()
+{
+    SDL_utils::drawPleaseWait();
+    SDL_Flip(Globals::g_screen);
+    SDL_Flip(Globals::g_screen);
+}
+
+void SDL_utils::hastalavista()
+{
+    CResourceManager::instance()->sdlCleanup();
+    TTF_Quit();
+    SDL_Quit();
+}

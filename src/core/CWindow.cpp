@@ -137,3 +137,29 @@ bool CWindow::tick(const unsigned char held)
     }
     return false;
 }
+
+void SDL_utils::renderAll()
+{
+    const std::vector<CWindow*>& windows = Globals::g_windows;
+    if (windows.empty())
+        return;
+    // Start at the topmost full-screen window; the bottom window is the start
+    // when none above it covers the screen.
+    std::size_t start = windows.size() - 1;
+    while (start > 0 && !windows[start]->isFullScreen())
+        --start;
+    // A window that hides the ended windows beneath it is drawn over a
+    // screen without them, not over their remains.
+    std::size_t hiding = start;
+    for (std::size_t i = start + 1; i < windows.size(); ++i)
+    {
+        if (windows[i]->hidesEndedWindows())
+            hiding = i;
+    }
+    for (std::size_t i = start; i < windows.size(); ++i)
+    {
+        if (i > start && i < hiding && windows[i]->hasEnded())
+            continue;
+        windows[i]->render(i + 1 == windows.size());
+    }
+}

@@ -6,11 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "CResourceManager.h"
 #include "CTextCache.h"
-#include "CWindow.h"
 #include "Globals.h"
-#include "Screen.h"
 
 SDL_Surface* SDL_utils::createImage(const int width, const int height, const Uint32 pixel)
 {
@@ -100,64 +97,6 @@ TTF_Font* SDL_utils::loadFont(const std::string& path, const int size)
     return font;
 }
 
-namespace
-{
-// Zero bytes after a text handed to SDL_ttf: a lead byte at the end makes
-// it read up to three bytes from the terminating zero on.
-const std::size_t kTextPadding = 3;
-
-// The text followed by the padding, in a buffer kept for the next text.
-const char* padded(const std::string& text)
-{
-    static std::string buffer;
-    buffer.assign(text.data(), text.size());
-    buffer.append(kTextPadding, '\0');
-    return buffer.c_str();
-}
-} // namespace
-
-SDL_Surface* SDL_utils::renderText(TTF_Font* font, const std::string& text, const SDL_Color& color)
-{
-    return TTF_RenderUTF8_Solid(font, padded(text), color);
-}
-
-bool SDL_utils::textSize(TTF_Font* font, const std::string& text, int& width, int& height)
-{
-    return TTF_SizeUTF8(font, padded(text), &width, &height) == 0;
-}
-
-std::size_t SDL_utils::decodeChar(const char* text, const std::size_t available, Uint16& code,
-                                  bool& last)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    std::size_t size = 1;
-    if (lead >= 0xF0)
-        size = 4;
-    else if (lead >= 0xE0)
-        size = 3;
-    else if (lead >= 0xC0)
-        size = 2;
-    last = false;
-    Uint32 value = lead;
-    if (size == 4)
-        value = lead & 0x07;
-    else if (size == 3)
-        value = lead & 0x0F;
-    else if (size == 2)
-        value = lead & 0x1F;
-    for (std::size_t i = 1; i < size; ++i)
-    {
-        Uint32 next = 0;
-        if (i < available)
-            next = static_cast<unsigned char>(text[i]);
-        if (next == 0)
-            last = true;
-        value = (value << 6) | (next & 0x3F);
-    }
-    code = static_cast<Uint16>(value);
-    return size;
-}
-
 void SDL_utils::applySurface(const Sint16 x, const Sint16 y, SDL_Surface* source,
                              SDL_Surface* destination, SDL_Rect* clip)
 {
@@ -229,69 +168,4 @@ void SDL_utils::applyText(const Sint16 x, const Sint16 y, SDL_Surface* destinati
     default:
         break;
     }
-}
-
-void SDL_utils::drawPleaseWait()
-{
-    SDL_Surface* text = renderText(CResourceManager::instance()->getFont(), "Please wait...",
-                                   Globals::g_colorTextNormal);
-    if (text == NULL)
-        return;
-    // A 2-pixel frame around a white body, the text 10 pixels from its left
-    // edge and centred on the screen.
-    SDL_Rect rect;
-    rect.x = (Screen::kWidth - 20 - text->w) / 2;
-    rect.y = (Screen::kHeight - 9 - text->h) / 2;
-    rect.w = text->w + 20;
-    rect.h = text->h + 9;
-    const SDL_PixelFormat* format = Globals::g_screen->format;
-    SDL_FillRect(Globals::g_screen, &rect, Screen::map(format, Screen::kFrame));
-    rect.x += 2;
-    rect.y += 2;
-    rect.w -= 4;
-    rect.h -= 4;
-    SDL_FillRect(Globals::g_screen, &rect, Screen::map(format, Screen::kBody));
-    applySurface((Screen::kWidth - text->w) / 2, (Screen::kHeight - text->h) / 2, text,
-                 Globals::g_screen);
-    SDL_FreeSurface(text);
-}
-
-void SDL_utils::pleaseWait()
-{
-    drawPleaseWait();
-    SDL_Flip(Globals::g_screen);
-    SDL_Flip(Globals::g_screen);
-}
-
-void SDL_utils::renderAll()
-{
-    const std::vector<CWindow*>& windows = Globals::g_windows;
-    if (windows.empty())
-        return;
-    // Start at the topmost full-screen window; the bottom window is the start
-    // when none above it covers the screen.
-    std::size_t start = windows.size() - 1;
-    while (start > 0 && !windows[start]->isFullScreen())
-        --start;
-    // A window that hides the ended windows beneath it is drawn over a
-    // screen without them, not over their remains.
-    std::size_t hiding = start;
-    for (std::size_t i = start + 1; i < windows.size(); ++i)
-    {
-        if (windows[i]->hidesEndedWindows())
-            hiding = i;
-    }
-    for (std::size_t i = start; i < windows.size(); ++i)
-    {
-        if (i > start && i < hiding && windows[i]->hasEnded())
-            continue;
-        windows[i]->render(i + 1 == windows.size());
-    }
-}
-
-void SDL_utils::hastalavista()
-{
-    CResourceManager::instance()->sdlCleanup();
-    TTF_Quit();
-    SDL_Quit();
 }

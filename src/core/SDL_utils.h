@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Ttf_utils.h"
+
 // Small drawing helpers; they draw on Globals::g_screen unless told otherwise.
 namespace SDL_utils
 {
@@ -28,27 +30,12 @@ SDL_Surface* loadImage(const std::string& path);
 // The font at the given point size, or null. The caller closes it.
 TTF_Font* loadFont(const std::string& path, const int size);
 
-// Widest surface SDL makes, in pixels.
-const int kMaxSurfaceWidth = 16383;
-
-// The text rendered without smoothing on a transparent background. The
-// caller frees it; null for an empty text. Every text reaches SDL_ttf
-// through here or textSize: SDL_ttf reads the continuation bytes that a lead
-// byte announces even past the end of the text, so the text is handed over
-// followed by zero bytes.
-SDL_Surface* renderText(TTF_Font* font, const std::string& text, const SDL_Color& color);
-
-// Size of the text rendered in the font; false when SDL_ttf cannot lay it
-// out.
-bool textSize(TTF_Font* font, const std::string& text, int& width, int& height);
-
-// Decodes one character the way SDL_ttf does before it lays a text out: the
-// lead byte alone decides how many bytes the character takes, continuation
-// bytes are not checked, and the result is cut to 16 bits. Continuation
-// bytes past the available ones read as zero. Returns the number of bytes
-// the character takes (possibly more than available); last is set when the
-// text ends inside the character.
-std::size_t decodeChar(const char* text, const std::size_t available, Uint16& code, bool& last);
+// Rendering and measuring texts with SDL_ttf, and decoding characters as it
+// does: see Ttf_utils.
+using Ttf_utils::decodeChar;
+using Ttf_utils::kMaxSurfaceWidth;
+using Ttf_utils::renderText;
+using Ttf_utils::textSize;
 
 // Blits the clip rectangle of the source (all of it when clip is null) with
 // its top-left corner at (x, y).
@@ -65,14 +52,17 @@ void applyText(const Sint16 x, const Sint16 y, SDL_Surface* destination, TTF_Fon
                const std::string& text, const SDL_Color& color, const T_TEXT_ALIGN align);
 
 // Draws the "Please wait..." notice in the middle of the screen, and
-// pleaseWait also shows it at once; it stays until the next redraw.
+// pleaseWait also shows it at once; it stays until the next redraw. Defined
+// with the resource manager, whose font they draw with.
 void drawPleaseWait();
 void pleaseWait();
 
 // Draws the window stack from the topmost full-screen window upward.
+// Defined with the window stack (CWindow.cpp).
 void renderAll();
 
-// Frees the images and the font, then shuts SDL_ttf and SDL down.
+// Frees the images and the font, then shuts SDL_ttf and SDL down. Defined
+// with the resource manager, whose resources go first.
 void hastalavista();
 } // namespace SDL_utils
 

@@ -4,6 +4,7 @@
 
 #include "CResourceManager.h"
 #include "CTextCache.h"
+#include "Fit_utils.h"
 #include "Globals.h"
 #include "SDL_utils.h"
 #include "Screen.h"
@@ -12,8 +13,22 @@ namespace
 {
 // Height of one line of the dialog, whatever the font.
 const int kLineHeight = Screen::kRowHeight;
-// Widest text that still fits with its margins; wider lines are cut.
+// Widest text that still fits with its margins in a box narrower than the
+// screen.
 const int kMaxTextWidth = 300;
+// Room for a text in a box as wide as the screen.
+const int kTextRoom = kMaxTextWidth + 7;
+// Rows a box can have on the screen.
+const std::size_t kMaxRows = (Screen::kHeight - 4) / kLineHeight;
+
+// Width of a text as a dialog draws it; past the room, laid out only a
+// little further.
+int drawnWidth(TTF_Font* font, const std::string& text, const SDL_Color& color)
+{
+    const CTextCache::T_IMAGE* image =
+        CTextCache::instance()->get(font, text, color, CTextCache::T_SHOW_START, kTextRoom);
+    return image != NULL ? image->w : 0;
+}
 } // namespace
 
 CDialog::CDialog(const std::string& title, const Sint16 x, const Sint16 y)
@@ -29,6 +44,7 @@ CDialog::CDialog(const std::string& title, const Sint16 x, const Sint16 y)
     {
         m_nbTitle = 1;
         m_lines.push_back(title);
+        m_fits.push_back(T_FIT_SHORTEN);
     }
 }
 
@@ -56,19 +72,64 @@ int CDialog::ask(const std::string& title, const std::vector<std::string>& label
 
 void CDialog::showMessage(const std::string& title, const std::vector<std::string>& labels)
 {
-    ask(title, labels, std::vector<std::string>(1, "OK"));
+    CDialog dialog(title, 0, 0);
+    for (const std::string& label : labels)
+        dialog.addLabel(label, T_FIT_WRAP);
+    dialog.addOption("OK");
+    dialog.init();
+    dialog.execute();
 }
 
-void CDialog::addLabel(const std::string& text)
+void CDialog::addLabel(const std::string& text, const T_FIT fit)
 {
     m_lines.push_back(text);
+    m_fits.push_back(fit);
     ++m_nbLabels;
 }
 
 void CDialog::addOption(const std::string& text)
 {
     m_lines.push_back(text);
+    m_fits.push_back(T_FIT_SHORTEN);
     ++m_nbOptions;
+}
+
+void CDialog::fitLines()
+{
+    std::vector<std::string> shown;
+    std::size_t nbLabels = 0;
+    // Rows left for the wrapped labels once every other line has its row.
+    std::size_t spare = kMaxRows > m_lines.size() ? kMaxRows - m_lines.size() : 0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+    {
+        const std::string& line = m_lines[i];
+        const bool isLabel = i >= m_nbTitle && i < m_nbTitle + m_nbLabels;
+        const SDL_Color& color =
+            (i == 0 && m_nbTitle == 1) ? Globals::g_colorTextTitle : Globals::g_colorTextNormal;
+        const auto width = [this, &color](const std::string& text) {
+            return drawnWidth(m_font, text, color);
+        };
+        std::vector<std::string> rows(1, line);
+        if (width(line) > kTextRoom)
+        {
+            if (m_fits[i] == T_FIT_WRAP)
+            {
+                rows =
+                    Fit_utils::wrap(line, kTextRoom, std::min(kMaxRowsPerLine, spare + 1), width);
+                spare -= std::min(spare, rows.size() - 1);
+            }
+            else
+            {
+                rows[0] = Fit_utils::shortenMiddle(
+                    line, [&width](const std::string& text) { return width(text) <= kTextRoom; });
+            }
+        }
+        shown.insert(shown.end(), rows.begin(), rows.end());
+        if (isLabel)
+            nbLabels += rows.size();
+    }
+    m_lines.swap(shown);
+    m_nbLabels = static_cast<Uint8>(std::min<std::size_t>(nbLabels, 255));
 }
 
 void CDialog::init()
@@ -78,6 +139,7 @@ void CDialog::init()
     // The widest line sets the dialog's width. Lines are kept rendered by
     // the text cache; a line wider than any dialog is rendered only as far
     // as it shows, which is still wider than the widest text that fits.
+    // Such a line is then fitted into the widest box.
     int widest = 0;
     int lineHeight = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i)
@@ -89,6 +151,7 @@ void CDialog::init()
         if (lineHeight == 0)
             lineHeight = image->h;
     }
+    fitLines();
     const int nbLines = m_nbTitle + m_nbLabels + m_nbOptions;
 
     int imageWidth = Screen::kWidth;
@@ -164,6 +227,11 @@ SDL_Surface* CDialog::getImage() const
 const Uint32& CDialog::getHighlightedIndex() const
 {
     return m_highlightedIndex;
+}
+
+const std::vector<std::string>& CDialog::getLines() const
+{
+    return m_lines;
 }
 
 void CDialog::render(const bool focus) const

@@ -13,10 +13,10 @@
 #include "CResourceManager.h"
 #include "CTextCache.h"
 #include "Globals.h"
+#include "Line_utils.h"
 #include "SDL_utils.h"
 #include "Screen.h"
-
-#include <fribidi.h>
+#include "Unicode_utils.h"
 
 namespace
 {
@@ -47,6 +47,12 @@ const int kSliceMargin = 16;
 // characters examined before the visible part, and characters rendered.
 const std::size_t kMaxScanChars = 65536;
 const std::size_t kMaxSliceChars = 1024;
+// Bytes of a row put in the form it is drawn in: enough for the characters
+// examined and rendered, at four bytes each.
+const std::size_t kMaxShownBytes = 4 * (kMaxScanChars + kMaxSliceChars);
+// Pieces of a row laid out with the fallback fonts looked at before the
+// right edge of the view is reached.
+const std::size_t kMaxPieces = 1024;
 
 // Slots of the glyph layout cache; characters below this number, which
 // are most of those of any text, never share a slot.
@@ -371,7 +377,26 @@ void CViewer::render(const bool) const
 {
     SDL_utils::applySurface(0, 0, m_image, Globals::g_screen);
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        renderRow(m_rows[i], static_cast<Sint16>(kFirstRowY + kRowHeight * i));
+    {
+        const T_LINE& line = m_rows[i];
+        if (line.length == 0)
+            continue;
+        const char* text = &m_text[line.start];
+        const bool beforeFeed = line.start + line.length < m_text.size();
+        const Sint16 y = static_cast<Sint16>(kFirstRowY + kRowHeight * i);
+        // Tabs, zero bytes and the carriage return of a CRLF line end have
+        // no glyph: such a row is drawn from the form an editor shows.
+        if (Line_utils::needsDisplayForm(text, line.length, beforeFeed, kMaxShownBytes))
+        {
+            const std::string shown =
+                Line_utils::displayForm(text, line.length, beforeFeed, kMaxShownBytes);
+            renderRow(shown.data(), shown.size(), y);
+        }
+        else
+        {
+            renderRow(text, line.length, y);
+        }
+    }
 }
 
 bool CViewer::glyphLayout(const Uint16 code, T_GLYPH& glyph) const
@@ -407,11 +432,10 @@ bool CViewer::glyphLayout(const Uint16 code, T_GLYPH& glyph) const
 // decodes them, the text ending at a zero byte or a character decoded as
 // zero, byte-order marks skipped and kerning between glyphs that the font
 // provides.
-void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
+void CViewer::renderRow(const char* text, const std::size_t length, const Sint16 y) const
 {
-    if (line.length == 0 || m_font == NULL)
+    if (length == 0 || m_font == NULL)
         return;
-    const char* text = &m_text[line.start];
     const int offset = m_clip.x;
     const int right = offset + kClipWidth + kSliceMargin;
     const bool kerning = TTF_GetFontKerning(m_font) != 0;
@@ -431,17 +455,17 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
     int sliceOrigin = 0;
 
     std::size_t pos = 0;
-    while (pos < line.length && text[pos] != '\0')
+    while (pos < length && text[pos] != '\0')
     {
         if (inSlice ? nbSliceChars >= kMaxSliceChars : nbScanned >= kMaxScanChars)
             break;
         Uint16 code = 0;
         bool last = false;
-        const std::size_t size = SDL_utils::decodeChar(text + pos, line.length - pos, code, last);
-        if (size == 4 && pos + size <= line.length &&
-            CTextCache::needsFallback(text + pos, size, code, true))
+        const std::size_t size = SDL_utils::decodeChar(text + pos, length - pos, code, last);
+        if (size == 4 && pos + size <= length &&
+            Unicode_utils::needsFallback(text + pos, size, code, true))
         {
-            renderFullRow(line, y);
+            renderFullRow(text, length, y);
             return;
         }
         if (code == 0)
@@ -455,9 +479,9 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
             T_GLYPH glyph;
             if (!glyphLayout(swapped ? SDL_Swap16(code) : code, glyph))
                 return;
-            if (!swapped && CTextCache::needsFallback(text + pos, size, code, glyph.index != 0))
+            if (!swapped && Unicode_utils::needsFallback(text + pos, size, code, glyph.index != 0))
             {
-                renderFullRow(line, y);
+                renderFullRow(text, length, y);
                 return;
             }
             if (kerning && previous != 0 && glyph.index != 0)
@@ -488,7 +512,7 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
         pos += size;
         if (inSlice)
         {
-            sliceEnd = std::min(pos, line.length);
+            sliceEnd = std::min(pos, length);
             ++nbSliceChars;
         }
         else
@@ -505,102 +529,35 @@ void CViewer::renderRow(const T_LINE& line, const Sint16 y) const
     if (sliceSwapped)
         slice = kBomSwappedUtf8;
     slice.append(text + sliceBegin, sliceEnd - sliceBegin);
+    drawSlice(slice, offset - sliceOrigin, y);
+}
+
+void CViewer::drawSlice(const std::string& slice, const int from, const Sint16 y) const
+{
     SDL_Surface* image = SDL_utils::renderText(m_font, slice, Globals::g_colorTextNormal);
     if (image == NULL)
         return;
     SDL_Rect clip = m_clip;
-    clip.x = static_cast<Sint16>(std::min(std::max(offset - sliceOrigin, -32768), 32767));
+    clip.x = static_cast<Sint16>(std::min(std::max(from, -32768), 32767));
     SDL_utils::applySurface(kTextX, y, image, Globals::g_screen, &clip);
     SDL_FreeSurface(image);
 }
-
-namespace
-{
-// Characters of a piece of a row laid out with the fallback fonts, the
-// number after which it is cut before any character but a mark or a joiner,
-// and after which it is cut in any case (a line of nothing but marks).
-const std::size_t kPieceChars = 128;
-const std::size_t kMaxPieceChars = 512;
-const std::size_t kLastPieceChars = 2048;
-// Pieces looked at before the right edge of the view is reached.
-const std::size_t kMaxPieces = 1024;
-
-// The character at a position, decoded loosely (for finding where to cut),
-// and how many bytes it takes.
-Uint32 peekChar(const char* text, const std::size_t available, std::size_t& size)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (size > available)
-        size = available;
-    Uint32 code = size == 4   ? lead & 0x07
-                  : size == 3 ? lead & 0x0F
-                  : size == 2 ? lead & 0x1F
-                              : lead;
-    for (std::size_t i = 1; i < size; ++i)
-    {
-        const unsigned char next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80)
-        {
-            size = i;
-            return 0xFFFD;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    return code;
-}
-
-// Whether a piece may end before a character: not before a mark, a joiner
-// or a variation selector, nor after a joiner. Before ASCII and the
-// ideographic scripts, or after a space, no cluster or word is cut.
-bool cutsCleanly(const Uint32 previous, const Uint32 code, const bool anywhere)
-{
-    if (previous == 0x200D || code == 0x200D || code == 0x200C ||
-        (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) ||
-        fribidi_get_bidi_type(code) == FRIBIDI_TYPE_NSM)
-        return false;
-    if (anywhere)
-        return true;
-    return code < 0x80 || previous == ' ' || (code >= 0x2E80 && code <= 0x9FFF) ||
-           (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF);
-}
-
-// The end of the piece of a row that starts at pos: about kPieceChars
-// characters, cut where no cluster is split.
-std::size_t pieceEnd(const char* text, const std::size_t length, std::size_t pos)
-{
-    Uint32 previous = 0;
-    for (std::size_t n = 0; pos < length && text[pos] != '\0'; ++n)
-    {
-        std::size_t size = 0;
-        const Uint32 code = peekChar(text + pos, length - pos, size);
-        if (n >= kLastPieceChars ||
-            (n >= kPieceChars && cutsCleanly(previous, code, n >= kMaxPieceChars)))
-            return pos;
-        previous = code;
-        pos += size;
-    }
-    return pos;
-}
-} // namespace
 
 // A row with characters that the main font lacks or that are written right
 // to left is laid out by the text cache with its fallback fonts, piece by
 // piece from its start (a line may be far wider than any image), each piece
 // following the pen of the one before. The pieces that reach into the view
 // show the clusters that lie whole in it.
-void CViewer::renderFullRow(const T_LINE& line, const Sint16 y) const
+void CViewer::renderFullRow(const char* text, const std::size_t length, const Sint16 y) const
 {
     CTextCache* texts = CTextCache::instance();
-    const char* text = &m_text[line.start];
     const int offset = m_clip.x;
     const int right = offset + kClipWidth;
     int pen = 0;
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < kMaxPieces && pos < line.length && text[pos] != '\0' && pen < right;
-         ++n)
+    for (std::size_t n = 0; n < kMaxPieces && pos < length && text[pos] != '\0' && pen < right; ++n)
     {
-        const std::size_t end = pieceEnd(text, line.length, pos);
+        const std::size_t end = Line_utils::pieceEnd(text, length, pos);
         const std::string piece(text + pos, end - pos);
         pos = end;
         const CTextCache::T_IMAGE* whole = texts->get(m_font, piece, Globals::g_colorTextNormal);

@@ -117,11 +117,14 @@ private:
     void locateRows();
     // Layout of a character's glyph; false when the font cannot give it.
     bool glyphLayout(const Uint16 code, T_GLYPH& glyph) const;
-    // Draws the part of an entry that the horizontal offset shows, with its
-    // top edge at y.
-    void renderRow(const T_LINE& line, const Sint16 y) const;
+    // Draws the part of a row's text that the horizontal offset shows, with
+    // its top edge at y.
+    void renderRow(const char* text, const std::size_t length, const Sint16 y) const;
+    // Draws a piece of a row rendered whole, its columns from the given one
+    // on, at the left edge of the row.
+    void drawSlice(const std::string& slice, const int from, const Sint16 y) const;
     // Draws it when it needs the fallback fonts or reordering.
-    void renderFullRow(const T_LINE& line, const Sint16 y) const;
+    void renderFullRow(const char* text, const std::size_t length, const Sint16 y) const;
 
     std::string m_fileName;
     Uint32 m_firstLine;

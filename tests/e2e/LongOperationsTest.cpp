@@ -177,19 +177,38 @@ TEST(LongOperations, ACopyThatRunsOutOfSpaceSaysErrorAndLeavesNothingCut)
     tap("Control_L");
 
     // The box: the count, cp's own words, and that the cut copy is gone.
+    // The words wider than the box take up to three rows, the last of which
+    // ends with the reason, whole.
     std::string words;
     Box box = {0, 0, 0, 0};
+    const auto endsRow = [](const Screenshot& shot, int x, int y, const std::string& text) {
+        for (std::size_t at = 0; at < text.size(); ++at)
+            if ((at == 0 || text[at - 1] == ' ' || text[at - 1] == '/') &&
+                shot.showsText(x, y, text.substr(at), kTextNormal))
+                return true;
+        return false;
+    };
     ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
         const std::string stderrText = program.standardError();
         const std::string::size_type at = stderrText.find("cp: ");
         if (at == std::string::npos)
             return false;
         words = stderrText.substr(at, stderrText.find('\n', at) - at);
-        box = dialogBox("Error:", {"1 of 1 items failed", words, "Cut copies were removed.", "OK"},
-                        0);
-        return shot.showsText(box.x + 10, box.y + 3, "Error:", kTextTitle) &&
-               shot.showsText(box.x + 10, box.y + 19, "1 of 1 items failed", kTextNormal) &&
-               shot.showsText(box.x + 10, box.y + 49, "Cut copies were removed.", kTextNormal);
+        for (int rows = 1; rows <= 3; ++rows)
+        {
+            std::vector<std::string> lines(1, "1 of 1 items failed");
+            lines.insert(lines.end(), rows, words);
+            lines.push_back("Cut copies were removed.");
+            lines.push_back("OK");
+            box = dialogBox("Error:", lines, 0);
+            if (shot.showsText(box.x + 10, box.y + 3, "Error:", kTextTitle) &&
+                shot.showsText(box.x + 10, box.y + 19, "1 of 1 items failed", kTextNormal) &&
+                endsRow(shot, box.x + 10, box.y + 4 + 15 * (1 + rows), words) &&
+                shot.showsText(box.x + 10, box.y + 4 + 15 * (2 + rows), "Cut copies were removed.",
+                               kTextNormal))
+                return true;
+        }
+        return false;
     }));
     EXPECT_NE(std::string::npos, words.find("No space left on device")) << words;
     // No 1 MiB piece under the full name: the copy was written under another

@@ -381,3 +381,110 @@ TEST(DialogTest, ExecuteAgainKeepsTheHighlight)
     EXPECT_EQ(dialog.execute(), 3);
     EXPECT_EQ(dialog.getHighlightedIndex(), 2u);
 }
+
+// --- Lines too wide for the box ---------------------------------------------
+
+namespace
+{
+// The dialog's rows drawn on a black screen: each shown line must lie at its
+// row, whole, within the room of a box as wide as the screen.
+void expectRowsDrawn(const CDialog& dialog)
+{
+    TestSupport::clearScreen(0, 0, 0);
+    dialog.render(true);
+    const std::vector<std::string>& lines = dialog.getLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(lines[i]);
+        const bool title = i == 0;
+        EXPECT_LE(TestSupport::textWidth(CResourceManager::instance()->getFont(), lines[i]), 307);
+        EXPECT_TRUE(TestSupport::textDrawnAt(
+            dialog.getX() + 10, dialog.getY() + (title ? 3 : 4) + 15 * static_cast<int>(i),
+            CResourceManager::instance()->getFont(), lines[i],
+            title ? Globals::g_colorTextTitle : Globals::g_colorTextNormal));
+    }
+}
+} // namespace
+
+// A question about a long name keeps its start and its end, so that two
+// names that differ only near their end look different; so does a title.
+TEST(DialogTest, LongNamesInQuestionsAndTitlesKeepTheirEnd)
+{
+    const std::string name = "Super Adventure Island Deluxe Collection - The Complete Edition";
+    std::vector<std::string> shown;
+    for (const char* region : {"(Europe)", "(USA)"})
+    {
+        const std::string file = name + " " + region + ".zip";
+        CDialog dialog("Copying " + file, 0, 0);
+        dialog.addLabel("Overwrite " + file + "?");
+        addOptions(dialog, 2);
+        dialog.init();
+        const std::vector<std::string>& lines = dialog.getLines();
+        ASSERT_EQ(4u, lines.size());
+        const std::string end = std::string(region) + ".zip?";
+        EXPECT_EQ(0u, lines[1].find("Overwrite Super Adventure")) << lines[1];
+        EXPECT_EQ(lines[1].size() - end.size(), lines[1].rfind(end)) << lines[1];
+        EXPECT_NE(std::string::npos, lines[1].find("...")) << lines[1];
+        EXPECT_EQ(0u, lines[0].find("Copying Super")) << lines[0];
+        EXPECT_EQ(lines[0].size() - end.size() + 1, lines[0].rfind(end.substr(0, end.size() - 1)))
+            << lines[0];
+        EXPECT_EQ(dialog.getImage()->w, 320);
+        expectRowsDrawn(dialog);
+        shown.push_back(lines[1]);
+    }
+    EXPECT_NE(shown[0], shown[1]);
+}
+
+// A message too wide for the box is broken into rows, so that the reason of
+// an error at its end is on the screen whole; lines that fit stay as they
+// are, and the option follows the last row.
+TEST(DialogTest, LongMessagesWrapAndKeepTheirReason)
+{
+    const std::string error = "cp: cannot create regular file "
+                              "'/boot/local/dst/Super Adventure Island Deluxe Collection/"
+                              "game.bin': Permission denied";
+    const std::string readOnly = "mv: cannot remove '/boot/local/a rather long folder name/"
+                                 "and a file inside it.txt': Read-only file system";
+    CDialog dialog("Error:", 0, 0);
+    dialog.addLabel("1 of 2 items failed", CDialog::T_FIT_WRAP);
+    dialog.addLabel(error, CDialog::T_FIT_WRAP);
+    dialog.addLabel(readOnly, CDialog::T_FIT_WRAP);
+    dialog.addOption("OK");
+    dialog.init();
+    const std::vector<std::string>& lines = dialog.getLines();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ("Error:", lines[0]);
+    EXPECT_EQ("1 of 2 items failed", lines[1]);
+    EXPECT_EQ("OK", lines.back());
+    std::string joined;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i)
+        joined += lines[i];
+    EXPECT_EQ(error + readOnly, joined);
+    EXPECT_EQ(static_cast<int>(lines.size()) * 15 + 4, dialog.getImage()->h);
+    expectRowsDrawn(dialog);
+    // The option's bar is on the row after the last label.
+    EXPECT_EQ(countColor(Globals::g_screen, dialog.getX() + 2,
+                         dialog.getY() + 2 + 15 * static_cast<int>(lines.size() - 1), 316, 1,
+                         barFocused()),
+              316);
+}
+
+// A message too long even for three rows loses its middle, not its end.
+TEST(DialogTest, MessagesTooLongForThreeRowsKeepTheirEnd)
+{
+    std::string path = "/boot/local";
+    while (path.size() < 600)
+        path += "/a folder with a long name";
+    const std::string error = "cp: cannot stat '" + path + "/game.bin': No such file or directory";
+    CDialog dialog("Error:", 0, 0);
+    dialog.addLabel(error, CDialog::T_FIT_WRAP);
+    dialog.addOption("OK");
+    dialog.init();
+    const std::vector<std::string>& lines = dialog.getLines();
+    ASSERT_EQ(2u + CDialog::kMaxRowsPerLine, lines.size());
+    const std::string end = "game.bin': No such file or directory";
+    const std::string& last = lines[lines.size() - 2];
+    EXPECT_EQ(last.size() - end.size(), last.rfind(end)) << last;
+    EXPECT_EQ(0u, lines[1].find("cp: cannot stat '/boot/local/")) << lines[1];
+    expectRowsDrawn(dialog);
+}

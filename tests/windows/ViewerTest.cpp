@@ -14,6 +14,7 @@
 #include "CTextCache.h"
 #include "CViewer.h"
 #include "Globals.h"
+#include "Line_utils.h"
 #include "SDL_utils.h"
 #include "TestSupport.h"
 
@@ -720,7 +721,9 @@ TEST_F(ViewerTest, RowsMatchTheWholeLineCutAtEachOffset)
             ASSERT_EQ(viewer.getOffset(), offset);
             viewer.render(true);
             const std::vector<Uint32> shown = screenRows(kFirstRowY, h);
-            drawWholeLine(c.line, offset);
+            drawWholeLine(
+                Line_utils::displayForm(c.line.data(), c.line.size(), false, c.line.size()),
+                offset);
             ASSERT_TRUE(shown == screenRows(kFirstRowY, h)) << "offset " << offset;
             // Up to one step past the end of the line, and the last offset.
             if (offset > width)
@@ -771,6 +774,43 @@ TEST_F(ViewerTest, LinesWiderThanASurfaceAreDrawnAtEveryOffset)
             break;
     }
     EXPECT_EQ(viewer.getOffset(), kMaxOffset);
+}
+
+// Tabs, zero bytes and the carriage returns of CRLF line ends are shown as
+// an editor shows them: tabs widen to the next multiple of 8 columns, a
+// zero byte is "^@" with the rest of its line after it, and a
+// carriage return before a line feed is not drawn.
+TEST_F(ViewerTest, ControlCharactersAreShownAsAnEditorShowsThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"tabs", "a\tbc\tdefghijkl\tm\n",
+         "a" + std::string(7, ' ') + "bc" + std::string(6, ' ') + "defghijkl" +
+             std::string(7, ' ') + "m"},
+        {"tab on a stop", "12345678\tX\n", "12345678" + std::string(8, ' ') + "X"},
+        {"a character of two bytes is one column", "\xC3\xA9\tX\n",
+         "\xC3\xA9" + std::string(7, ' ') + "X"},
+        {"CRLF", "README\r\nnext\r\n", "README"},
+        {"zero bytes", std::string("x\0y\0\0z end\n", 11), "x^@y^@^@z end"},
+        {"all at once", std::string("\tx\0y\0\tz\r\n", 9),
+         std::string(8, ' ') + "x^@y^@" + std::string(2, ' ') + "z"},
+    };
+    const int h = fontHeight();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CViewer viewer(file("control.txt", c.content));
+        TestSupport::clearScreen(0, 0, 0);
+        viewer.render(true);
+        const std::vector<Uint32> shown = screenRows(kFirstRowY, h);
+        drawWholeLine(c.shown, 0);
+        EXPECT_TRUE(shown == screenRows(kFirstRowY, h));
+    }
 }
 
 // Lines far longer than any surface, with invalid UTF-8 and zero bytes, are

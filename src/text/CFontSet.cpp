@@ -4,6 +4,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "Glyph_utils.h"
+
+#include FT_OUTLINE_H
+
 #ifdef COMMANDER_HARFBUZZ
 #include <hb-ft.h>
 #endif
@@ -107,12 +111,20 @@ bool CFontSet::hasGlyph(const std::size_t font, const Uint32 code)
 
 std::size_t CFontSet::fontFor(const Uint32 code)
 {
+    const std::unordered_map<Uint32, std::size_t>::const_iterator found = m_chosen.find(code);
+    if (found != m_chosen.end())
+        return found->second;
+    std::size_t chosen = 0;
     for (std::size_t font = 0; font < m_slots.size(); ++font)
     {
         if (hasGlyph(font, code))
-            return font;
+        {
+            chosen = font;
+            break;
+        }
     }
-    return 0;
+    m_chosen.emplace(code, chosen);
+    return chosen;
 }
 
 const CFontSet::T_BITMAP* CFontSet::bitmap(const std::size_t font, const Uint32 index)
@@ -122,32 +134,44 @@ const CFontSet::T_BITMAP* CFontSet::bitmap(const std::size_t font, const Uint32 
     if (found != m_index.end())
         return &m_bitmaps[found->second];
     FT_Face ft = face(font);
-    if (ft == NULL || FT_Load_Glyph(ft, index, kLoadFlags) != 0 ||
-        FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO) != 0)
+    if (ft == NULL || FT_Load_Glyph(ft, index, kLoadFlags) != 0)
         return NULL;
+    // The outline is kept: rendering replaces it with the bitmap.
     const FT_GlyphSlot glyph = ft->glyph;
-    const FT_Bitmap& source = glyph->bitmap;
+    FT_Outline outline;
+    const bool hasOutline = glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+                            FT_Outline_New(m_library, glyph->outline.n_points,
+                                           glyph->outline.n_contours, &outline) == 0;
+    if (hasOutline)
+        FT_Outline_Copy(&glyph->outline, &outline);
+    const bool rendered = FT_Render_Glyph(glyph, FT_RENDER_MODE_MONO) == 0;
+    Glyph_utils::T_PIXELS pixels;
+    if (rendered)
+    {
+        pixels = Glyph_utils::fromBitmap(glyph->bitmap, glyph->bitmap_left, glyph->bitmap_top);
+        if (hasOutline)
+            Glyph_utils::restoreLostParts(m_library, outline, pixels);
+    }
+    if (hasOutline)
+        FT_Outline_Done(m_library, &outline);
+    if (!rendered)
+        return NULL;
+
     T_BITMAP result;
-    result.left = glyph->bitmap_left;
-    result.top = glyph->bitmap_top;
-    result.width = static_cast<int>(source.width);
-    result.rows = static_cast<int>(source.rows);
+    result.left = pixels.left;
+    result.top = pixels.top;
+    result.width = pixels.width;
+    result.rows = pixels.rows;
     result.advance = static_cast<int>((glyph->metrics.horiAdvance + 63) >> 6);
     result.pixels = m_pixels.size();
     result.inkFrom = result.width;
     result.inkTo = 0;
-    m_pixels.resize(result.pixels + static_cast<std::size_t>(result.width) * result.rows);
+    m_pixels.insert(m_pixels.end(), pixels.on.begin(), pixels.on.end());
     for (int row = 0; row < result.rows; ++row)
     {
-        const unsigned char* bits = source.buffer + row * source.pitch;
-        Uint8* to = &m_pixels[result.pixels + static_cast<std::size_t>(row) * result.width];
         for (int col = 0; col < result.width; ++col)
         {
-            if (source.pixel_mode == FT_PIXEL_MODE_MONO)
-                to[col] = (bits[col >> 3] >> (7 - (col & 7))) & 1;
-            else
-                to[col] = bits[col] >= 128 ? 1 : 0;
-            if (to[col] != 0)
+            if (pixels.on[static_cast<std::size_t>(row) * result.width + col] != 0)
             {
                 result.inkFrom = std::min(result.inkFrom, col);
                 result.inkTo = std::max(result.inkTo, col + 1);
@@ -177,6 +201,7 @@ void CFontSet::trimBitmaps()
 
 void CFontSet::close()
 {
+    m_chosen.clear();
     m_index.clear();
     m_bitmaps.clear();
     m_pixels.clear();

@@ -67,7 +67,9 @@ public:
     // Whether the font has a glyph for the character.
     bool hasGlyph(const std::size_t font, const Uint32 code);
     // The first font that has the character; the main font (0) when none
-    // has it, which then draws its missing-glyph box.
+    // has it, which then draws its missing-glyph box. Looked up once per
+    // character: asking a font that lacks it opens that font, and a text in
+    // a script of the last fallback asks every font before it.
     std::size_t fontFor(const Uint32 code);
 
     // The glyph of an index of a font, rendered once; null when FreeType
@@ -101,6 +103,8 @@ private:
     FT_Library m_library;
     bool m_libraryTried;
     std::vector<T_SLOT> m_slots;
+    // The font chosen for each character asked for.
+    std::unordered_map<Uint32, std::size_t> m_chosen;
     // Rendered glyphs by font (high 8 bits) and glyph index.
     // Kept in a deque, whose elements stay where they are as it grows.
     std::unordered_map<Uint64, std::size_t> m_index;
