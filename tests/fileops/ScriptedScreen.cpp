@@ -77,9 +77,12 @@ SDL_Surface* ScriptedScreen::expectedPicture(const std::string& title,
     clearBackground();
     SDL_Surface* picture = NULL;
     {
+        // A message box (one "OK") wraps its lines, as CDialog::showMessage
+        // builds it.
+        const bool message = options.size() == 1 && options[0] == "OK";
         CDialog dialog(title, 0, 0);
         for (std::size_t i = 0; i < labels.size(); ++i)
-            dialog.addLabel(labels[i]);
+            dialog.addLabel(labels[i], message ? CDialog::T_FIT_WRAP : CDialog::T_FIT_SHORTEN);
         for (std::size_t i = 0; i < options.size(); ++i)
             dialog.addOption(options[i]);
         dialog.init();

@@ -36,7 +36,7 @@ public:
     virtual bool isFullScreen() const;
 
     // Picture of a centred dialog built with these lines, drawn the same
-    // way; the caller frees it.
+    // way (the lines of a message box wrapped); the caller frees it.
     static SDL_Surface* expectedPicture(const std::string& title,
                                         const std::vector<std::string>& labels,
                                         const std::vector<std::string>& options);
