@@ -44,7 +44,8 @@ bool lostPixel(FT_Library library, const FT_Outline& outline, const int first, c
     std::copy(outline.points + first, outline.points + last + 1, part.points);
     std::copy(outline.tags + first, outline.tags + last + 1, part.tags);
     part.contours[0] = static_cast<short>(nbPoints - 1);
-    part.flags = outline.flags;
+    // How the outline is filled; the part keeps its own arrays.
+    part.flags = (outline.flags & ~FT_OUTLINE_OWNER) | (part.flags & FT_OUTLINE_OWNER);
     FT_BBox box;
     FT_Outline_Get_CBox(&part, &box);
     const int xMin = static_cast<int>(box.xMin >> 6);

@@ -41,7 +41,7 @@ public:
             m_outline.contours[r] = static_cast<short>(4 * r + 3);
         }
         // As hinted fonts ask: no dropout control, so thin parts vanish.
-        m_outline.flags = FT_OUTLINE_IGNORE_DROPOUTS;
+        m_outline.flags |= FT_OUTLINE_IGNORE_DROPOUTS;
     }
     ~Outline()
     {
