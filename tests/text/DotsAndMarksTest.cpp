@@ -38,8 +38,12 @@ const std::vector<Pair>& pairs()
         {"Devanagari anusvara", "\xE0\xA4\x95\xE0\xA4\x82.txt", "\xE0\xA4\x95.txt"},
         // Thai ko kai with mai ek and mai tho, over a vowel too.
         {"Thai tone marks", "\xE0\xB8\x81\xE0\xB9\x88.txt", "\xE0\xB8\x81\xE0\xB9\x89.txt"},
+#ifdef COMMANDER_HARFBUZZ
+        // Only HarfBuzz stacks a tone mark over a vowel above; without it the
+        // two marks are drawn one over the other.
         {"Thai tone mark over a vowel", "\xE0\xB8\x81\xE0\xB8\xB5\xE0\xB9\x88.txt",
          "\xE0\xB8\x81\xE0\xB8\xB5.txt"},
+#endif
         {"Latin acute", "\xC3\xA9t\xC3\xA9.txt", "ete.txt"},
         // Bet and tav with and without a dagesh.
         {"Hebrew dagesh", "\xD7\x91\xD6\xBC.txt", "\xD7\x91.txt"},
