@@ -27,6 +27,7 @@
 
 #include "COperation.h"
 #include "CResourceManager.h"
+#include "CScreenUser.h"
 #include "CWindow.h"
 #include "Globals.h"
 #include "Operation_utils.h"
@@ -161,7 +162,10 @@ int main(int argc, char** argv)
         std::vector<std::string> paths = makeFiles(root + "/del", 10000, 0);
         run("sync");
         auto start = std::chrono::steady_clock::now();
-        Operation_utils::removeFile(paths);
+        {
+            CScreenUser user;
+            Operation_utils::removeFile(user, paths);
+        }
         const double program = seconds(start);
         makeFiles(root + "/del", 10000, 0);
         run("sync");
@@ -179,7 +183,10 @@ int main(int argc, char** argv)
             mkdir((root + "/dst2").c_str(), 0755);
             run("sync");
             start = std::chrono::steady_clock::now();
-            Operation_utils::copyFile(paths, root + "/dst1");
+            {
+                CScreenUser user;
+                Operation_utils::copyFile(user, paths, root + "/dst1");
+            }
             const double programCopy = seconds(start);
             const double plainCopy = run("cp -r " + root + "/src/* " + root + "/dst2 && sync");
             (size > 1024 ? copyRatios : smallRatios).push_back(programCopy / plainCopy);

@@ -9,6 +9,7 @@
 #include "CDialog.h"
 #include "CKeyboard.h"
 #include "CResourceManager.h"
+#include "CScreenUser.h"
 #include "CViewer.h"
 #include "File_utils.h"
 #include "Globals.h"
@@ -227,14 +228,16 @@ bool CCommander::openOperationMenu()
         }
     }
 
+    // The operations talk to the user on the screen.
+    CScreenUser user;
     if (answer == copy)
-        Operation_utils::copyFile(paths, m_panelTarget->getCurrentPath());
+        Operation_utils::copyFile(user, paths, m_panelTarget->getCurrentPath());
     else if (answer == move)
-        Operation_utils::moveFile(paths, m_panelTarget->getCurrentPath());
+        Operation_utils::moveFile(user, paths, m_panelTarget->getCurrentPath());
     else if (answer == remove)
-        Operation_utils::removeFile(paths);
+        Operation_utils::removeFile(user, paths);
     else if (answer == diskUsed)
-        Operation_utils::diskUsed(paths);
+        Operation_utils::diskUsed(user, paths);
     else if (answer == rename)
     {
         // The entry renamed is the one selected, which the title counted:
@@ -248,7 +251,7 @@ bool CCommander::openOperationMenu()
         if (keyboard.execute() != 1 || keyboard.getInputText().empty() ||
             keyboard.getInputText() == oldName)
             return false;
-        Operation_utils::renameFile(oldPath, joinToSource(keyboard.getInputText()));
+        Operation_utils::renameFile(user, oldPath, joinToSource(keyboard.getInputText()));
         return true;
     }
     return answer == copy || answer == move || answer == remove;
@@ -267,6 +270,7 @@ bool CCommander::openSystemMenu()
         menu.init();
         answer = menu.execute();
     }
+    CScreenUser user;
     switch (answer)
     {
     case 1:
@@ -280,11 +284,11 @@ bool CCommander::openSystemMenu()
         CKeyboard keyboard("");
         if (keyboard.execute() != 1 || keyboard.getInputText().empty())
             return false;
-        Operation_utils::makeDirectory(joinToSource(keyboard.getInputText()));
+        Operation_utils::makeDirectory(user, joinToSource(keyboard.getInputText()));
         return true;
     }
     case 4:
-        Operation_utils::diskInfo();
+        Operation_utils::diskInfo(user);
         break;
     case 5:
         // Ends the main screen's loop at the end of this frame.

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CScreenUser.h"
 #include "Check_utils.h"
 #include "File_utils.h"
 
@@ -38,30 +37,58 @@ void reportErrors(COperationUser& user, const COperation& operation)
 }
 
 void transfer(COperationUser& user, const COperation::T_KIND kind,
-              const std::vector<std::string>& sources, const std::string& destination)
+              const std::vector<std::string>& sources, const std::string& destination,
+              CFileSystem& fileSystem)
 {
     // The whole selection is checked before the first overwrite question.
     std::vector<std::string> approved;
     std::vector<File_utils::T_SIZE> bytes;
     std::vector<File_utils::T_SIZE> entries;
-    if (!Operation_utils::approveTransfer(
-            user, sources, destination, kind == COperation::T_KIND_MOVE, approved, bytes, entries))
+    if (!Operation_utils::approveTransfer(user, sources, destination,
+                                          kind == COperation::T_KIND_MOVE, approved, bytes, entries,
+                                          fileSystem))
         return;
-    COperation operation(kind, approved, destination);
+    COperation operation(kind, approved, destination, fileSystem);
     // The checks walked the sources: the progress does not walk them again.
     if (!bytes.empty())
         operation.setSourceTotals(bytes, entries);
     Operation_utils::run(user, operation);
 }
 
-// True when both paths name one entry (links not followed), as two names
-// that differ only in case do on FAT.
-bool sameEntry(const std::string& a, const std::string& b)
+// True when both paths name one entry (links not followed).
+bool isSameEntry(const std::string& a, const std::string& b)
 {
     struct stat infoA;
     struct stat infoB;
-    return a != b && lstat(a.c_str(), &infoA) == 0 && lstat(b.c_str(), &infoB) == 0 &&
+    return lstat(a.c_str(), &infoA) == 0 && lstat(b.c_str(), &infoB) == 0 &&
            infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+// Two names of one entry, as two names that differ only in case are on FAT.
+bool sameEntry(const std::string& a, const std::string& b)
+{
+    return a != b && isSameEntry(a, b);
+}
+
+bool isBlank(const std::string& name)
+{
+    return name.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Why a new name cannot be given to an entry of the folder, or nothing:
+// the names that would take it out of its folder or into another one.
+std::string refusal(const std::string& name, const std::string& newPath, const bool sameEntry)
+{
+    if (isBlank(name))
+        return "the name is blank";
+    if (name == "." || name == "..")
+        return name == "." ? "it is the folder itself" : "it is the folder above";
+    if (name.find('/') != std::string::npos)
+        return "a name cannot hold \"/\"";
+    struct stat info;
+    if (!sameEntry && stat(newPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return "a folder of that name is there";
+    return std::string();
 }
 
 // A name that no entry of the folder has, valid on every file system.
@@ -79,9 +106,11 @@ std::string temporaryName(const std::string& folder)
 }
 
 // Runs one rename with its progress and error report; true when it worked.
-bool renameOnce(COperationUser& user, const std::string& oldPath, const std::string& newPath)
+bool renameOnce(COperationUser& user, const std::string& oldPath, const std::string& newPath,
+                CFileSystem& fileSystem)
 {
-    COperation operation(COperation::T_KIND_RENAME, std::vector<std::string>(1, oldPath), newPath);
+    COperation operation(COperation::T_KIND_RENAME, std::vector<std::string>(1, oldPath), newPath,
+                         fileSystem);
     Operation_utils::run(user, operation);
     return operation.getNbFailed() == 0 && !operation.wasStopped();
 }
@@ -109,85 +138,87 @@ std::vector<std::string> Operation_utils::errorReport(const COperation& operatio
 }
 
 void Operation_utils::copyFile(COperationUser& user, const std::vector<std::string>& sources,
-                               const std::string& destination)
+                               const std::string& destination, CFileSystem& fileSystem)
 {
-    transfer(user, COperation::T_KIND_COPY, sources, destination);
+    transfer(user, COperation::T_KIND_COPY, sources, destination, fileSystem);
 }
 
 void Operation_utils::moveFile(COperationUser& user, const std::vector<std::string>& sources,
-                               const std::string& destination)
+                               const std::string& destination, CFileSystem& fileSystem)
 {
-    transfer(user, COperation::T_KIND_MOVE, sources, destination);
+    transfer(user, COperation::T_KIND_MOVE, sources, destination, fileSystem);
 }
 
 void Operation_utils::renameFile(COperationUser& user, const std::string& oldPath,
-                                 const std::string& newPath)
+                                 const std::string& newPath, CFileSystem& fileSystem)
 {
-    const std::string newName = File_utils::baseName(newPath);
+    // The name as typed: what follows the entry's own folder.
+    const std::string oldFolder = File_utils::parentPath(oldPath) + "/";
+    const std::string newName = newPath.compare(0, oldFolder.size(), oldFolder) == 0
+                                    ? newPath.substr(oldFolder.size())
+                                    : File_utils::baseName(newPath);
     const std::string parent = File_utils::parentPath(newPath);
     const std::string folder = parent.empty() ? "/" : parent;
-    if (Check_utils::fileSystemOf(folder).fat &&
+    const bool caseOnly = sameEntry(oldPath, newPath);
+    const std::string why = refusal(newName, newPath, caseOnly);
+    if (!why.empty())
+    {
+        user.showMessage("Error:", {"Cannot rename to \"" + newName + "\":", why});
+        return;
+    }
+    if (fileSystem.fileSystemOf(folder).fat &&
         Check_utils::fatName(newName) != Check_utils::T_NAME_KEPT)
     {
         user.showMessage("Error:", Check_utils::nameLabels(newName));
         return;
     }
-    if (File_utils::parentPath(oldPath) == parent &&
-        Check_utils::foldCase(File_utils::baseName(oldPath)) == Check_utils::foldCase(newName) &&
-        sameEntry(oldPath, newPath))
+    if (caseOnly && File_utils::parentPath(oldPath) == parent &&
+        Check_utils::foldCase(File_utils::baseName(oldPath)) == Check_utils::foldCase(newName))
     {
         // Only the case changes, on a file system that ignores case: the new
         // name finds the entry itself, and a direct rename does nothing
         // there. The entry goes through a free name of the same folder.
-        renameThrough(user, oldPath, temporaryName(folder), newPath);
+        renameThrough(user, oldPath, temporaryName(folder), newPath, fileSystem);
         return;
     }
-    if (File_utils::entryExists(newPath))
-    {
-        static const char* const kOptions[] = {"Yes", "No"};
-        const std::vector<std::string> options(kOptions, kOptions + 2);
-        // Only "Yes" goes on: "No" and a cancelled box leave everything as is.
-        if (user.askOverwrite(newName, options) != 1)
-            return;
-        // mv puts the entry into an existing folder: an entry of the same
-        // name in there is replaced only after a question of its own.
-        struct stat info;
-        if (stat(newPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        {
-            // On FAT an entry whose name differs only in case is the same name.
-            const std::string name = File_utils::baseName(oldPath);
-            std::string inner;
-            if (Check_utils::fileSystemOf(newPath).fat)
-                inner = Check_utils::findFolded(newPath, name);
-            else if (File_utils::entryExists(File_utils::targetPath(newPath, name)))
-                inner = name;
-            if (!inner.empty() && user.askOverwrite(inner, options) != 1)
-                return;
-        }
-    }
-    renameOnce(user, oldPath, newPath);
+    static const char* const kOptions[] = {"Yes", "No"};
+    // Only "Yes" goes on: "No" and a cancelled box leave everything as is.
+    if (File_utils::entryExists(newPath) &&
+        user.askOverwrite(newName, std::vector<std::string>(kOptions, kOptions + 2)) != 1)
+        return;
+    renameOnce(user, oldPath, newPath, fileSystem);
 }
 
 bool Operation_utils::renameThrough(COperationUser& user, const std::string& oldPath,
-                                    const std::string& temporary, const std::string& newPath)
+                                    const std::string& temporary, const std::string& newPath,
+                                    CFileSystem& fileSystem)
 {
-    if (!renameOnce(user, oldPath, temporary))
+    if (!renameOnce(user, oldPath, temporary, fileSystem))
         return false;
-    if (renameOnce(user, temporary, newPath))
+    if (renameOnce(user, temporary, newPath, fileSystem))
         return true;
     // The entry gets its old name back.
-    renameOnce(user, temporary, oldPath);
+    renameOnce(user, temporary, oldPath, fileSystem);
     return false;
 }
 
-void Operation_utils::removeFile(COperationUser& user, const std::vector<std::string>& paths)
+void Operation_utils::removeFile(COperationUser& user, const std::vector<std::string>& paths,
+                                 CFileSystem& fileSystem)
 {
-    COperation operation(COperation::T_KIND_DELETE, paths);
+    COperation operation(COperation::T_KIND_DELETE, paths, std::string(), fileSystem);
     run(user, operation);
 }
 
-void Operation_utils::makeDirectory(COperationUser& user, const std::string& path)
+void Operation_utils::makeDirectory(COperationUser& user, const std::string& path,
+                                    CFileSystem& fileSystem)
 {
+    const std::string newName = File_utils::baseName(path);
+    if (isBlank(newName))
+    {
+        user.showMessage("Error:",
+                         {"Cannot make directory \"" + newName + "\":", "the name is blank"});
+        return;
+    }
     // The folders that mkdir -p would create, below the nearest one that
     // exists; the card's rules apply to their names.
     std::vector<std::string> created;
@@ -197,7 +228,7 @@ void Operation_utils::makeDirectory(COperationUser& user, const std::string& pat
         created.push_back(File_utils::baseName(existing));
         existing = File_utils::parentPath(existing);
     }
-    if (Check_utils::fileSystemOf(existing.empty() ? "/" : existing).fat)
+    if (fileSystem.fileSystemOf(existing.empty() ? "/" : existing).fat)
     {
         for (std::vector<std::string>::const_iterator it = created.begin(); it != created.end();
              ++it)
@@ -221,22 +252,37 @@ void Operation_utils::makeDirectory(COperationUser& user, const std::string& pat
             }
         }
     }
-    COperation operation(COperation::T_KIND_MKDIR, std::vector<std::string>(1, path));
+    COperation operation(COperation::T_KIND_MKDIR, std::vector<std::string>(1, path), std::string(),
+                         fileSystem);
     run(user, operation);
 }
 
-bool Operation_utils::approveTransfer(COperationUser& user,
-                                      const std::vector<std::string>& selection,
-                                      const std::string& destination, const bool move,
-                                      std::vector<std::string>& approved,
-                                      std::vector<File_utils::T_SIZE>& bytes,
-                                      std::vector<File_utils::T_SIZE>& entries)
+bool Operation_utils::approveTransfer(
+    COperationUser& user, const std::vector<std::string>& selection, const std::string& destination,
+    const bool move, std::vector<std::string>& approved, std::vector<File_utils::T_SIZE>& bytes,
+    std::vector<File_utils::T_SIZE>& entries, CFileSystem& fileSystem)
 {
     approved.clear();
     bytes.clear();
     entries.clear();
+    // An entry whose target is itself goes nowhere: refused before anything
+    // is asked.
+    std::vector<std::string> sources;
+    std::vector<std::string> itself;
+    for (std::size_t i = 0; i < selection.size(); ++i)
+    {
+        const std::string name = File_utils::baseName(selection[i]);
+        if (isSameEntry(selection[i], File_utils::targetPath(destination, name)))
+            itself.push_back(name);
+        else
+            sources.push_back(selection[i]);
+    }
+    if (!itself.empty())
+        user.showMessage("Error:", Check_utils::sameLabels(itself));
+    if (sources.empty())
+        return false;
     // One walk of the selection, which the user follows and may stop.
-    CTransferCheck walk(selection, destination, move, Check_utils::fileSystemOf(destination));
+    CTransferCheck walk(sources, destination, move, fileSystem.fileSystemOf(destination));
     if (!user.follow(walk))
         return false;
     const Check_utils::T_TRANSFER& check = walk.getResult();
@@ -259,6 +305,7 @@ bool Operation_utils::approveTransfer(COperationUser& user,
         return false;
     File_utils::T_SIZE needed = 0;
     bool measured = true;
+    bool replacing = false;
     for (std::vector<Check_utils::T_ITEM>::const_iterator item = check.items.begin();
          item != check.items.end(); ++item)
     {
@@ -266,6 +313,8 @@ bool Operation_utils::approveTransfer(COperationUser& user,
             continue;
         approved.push_back(item->source);
         needed += item->needed;
+        replacing = replacing || File_utils::entryExists(File_utils::targetPath(
+                                     destination, File_utils::baseName(item->source)));
         measured = measured && item->measured;
         bytes.push_back(item->bytes);
         entries.push_back(item->entries);
@@ -277,7 +326,8 @@ bool Operation_utils::approveTransfer(COperationUser& user,
     }
     if (check.destination.valid && needed > check.destination.freeBytes)
     {
-        user.showMessage("Error:", Check_utils::spaceLabels(needed, check.destination.freeBytes));
+        user.showMessage("Error:",
+                         Check_utils::spaceLabels(needed, check.destination.freeBytes, replacing));
         approved.clear();
         bytes.clear();
         entries.clear();
@@ -305,57 +355,4 @@ void Operation_utils::diskInfo(COperationUser& user)
     std::vector<std::string> lines;
     if (File_utils::diskInfo(title, lines))
         user.showMessage(title, lines);
-}
-
-// The same flows on the screen.
-
-void Operation_utils::copyFile(const std::vector<std::string>& sources,
-                               const std::string& destination)
-{
-    CScreenUser user;
-    copyFile(user, sources, destination);
-}
-
-void Operation_utils::moveFile(const std::vector<std::string>& sources,
-                               const std::string& destination)
-{
-    CScreenUser user;
-    moveFile(user, sources, destination);
-}
-
-void Operation_utils::renameFile(const std::string& oldPath, const std::string& newPath)
-{
-    CScreenUser user;
-    renameFile(user, oldPath, newPath);
-}
-
-bool Operation_utils::renameThrough(const std::string& oldPath, const std::string& temporary,
-                                    const std::string& newPath)
-{
-    CScreenUser user;
-    return renameThrough(user, oldPath, temporary, newPath);
-}
-
-void Operation_utils::removeFile(const std::vector<std::string>& paths)
-{
-    CScreenUser user;
-    removeFile(user, paths);
-}
-
-void Operation_utils::makeDirectory(const std::string& path)
-{
-    CScreenUser user;
-    makeDirectory(user, path);
-}
-
-void Operation_utils::diskUsed(const std::vector<std::string>& paths)
-{
-    CScreenUser user;
-    diskUsed(user, paths);
-}
-
-void Operation_utils::diskInfo()
-{
-    CScreenUser user;
-    diskInfo(user);
 }

@@ -50,6 +50,11 @@ bool CWindow::keyHold()
     return false;
 }
 
+bool CWindow::askPending()
+{
+    return false;
+}
+
 bool CWindow::update()
 {
     return false;
@@ -91,6 +96,8 @@ int CWindow::execute()
         {
             // keyHold runs every frame, even when a redraw is already due.
             bool changed = keyHold();
+            if (askPending())
+                changed = true;
             // Every window on the stack gets its frame; the stack may not
             // change meanwhile, since update opens no window.
             const std::vector<CWindow*>& windows = Globals::g_windows;

@@ -35,6 +35,11 @@ public:
     // redrawn.
     virtual bool keyHold();
 
+    // Called once per frame of this window's own loop, after its keys: the
+    // one place besides the key handlers where it may open a window of its
+    // own without a key (a question its work waits for). True when the
+    // screen must be redrawn; the base returns false.
+    virtual bool askPending();
     // Called once per frame for every window on the stack, bottom first,
     // also while a window above it runs its own loop: work that must go on
     // under a question (a running file operation) is driven here. True when

@@ -1,15 +1,8 @@
 #include "COperation.h"
 
-#include "CCommandPlan.h"
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <poll.h>
-#include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Clock_utils.h"
 
@@ -18,14 +11,13 @@ namespace
 // Time given to the walks in one update, and the pause between two
 // measures of the running command.
 const unsigned int kWalkBudgetMs = 4;
-// Time given in one update to reading the targets before their command.
-const unsigned int kSnapshotBudgetMs = 12;
+// Time given in one update to reading the targets before their command,
+// to cleaning after a cut one and to placing copies.
+const unsigned int kStepBudgetMs = 12;
 const long long kMeasureEveryMs = 200;
 // Nothing is walked before the operation has run this long: a short one
 // shows no progress and should not pay for it.
 const long long kMeasureAfterMs = 250;
-// Lines of error output kept from the failed commands.
-const std::size_t kKeptErrorLines = 16;
 
 using Clock_utils::nowMs;
 
@@ -40,95 +32,44 @@ bool isGrouped(const COperation::T_KIND kind)
     return kind != COperation::T_KIND_RENAME && kind != COperation::T_KIND_MKDIR;
 }
 
-// The last line of a text that is not empty.
-std::string lastLine(const std::string& text)
+COperation::T_UNIT unitOf(const COperation::T_KIND kind)
 {
-    std::string::size_type end = text.find_last_not_of('\n');
-    if (end == std::string::npos)
-        return std::string();
-    const std::string::size_type begin = text.rfind('\n', end);
-    return text.substr(begin == std::string::npos ? 0 : begin + 1,
-                       begin == std::string::npos ? end + 1 : end - begin);
-}
-
-// A size in bytes as "du -h" writes it: below 1024 the plain number, else
-// the number of the largest unit that keeps it below 1024, rounded up, with
-// one decimal below 10.
-std::string humanSize(File_utils::T_SIZE bytes)
-{
-    static const char kUnits[] = "KMGTPE";
-    if (bytes < 1024)
-    {
-        std::ostringstream plain;
-        plain << bytes;
-        return plain.str();
-    }
-    // Tenths of the unit, rounded up.
-    double value = static_cast<double>(bytes);
-    int unit = -1;
-    while (value >= 1024 && unit < 5)
-    {
-        value /= 1024;
-        ++unit;
-    }
-    std::ostringstream text;
-    long long tenths = static_cast<long long>(value * 10);
-    if (static_cast<double>(tenths) < value * 10)
-        ++tenths;
-    if (tenths < 100)
-    {
-        text << tenths / 10 << "." << tenths % 10 << kUnits[unit];
-        return text.str();
-    }
-    long long whole = static_cast<long long>(value);
-    if (static_cast<double>(whole) < value)
-        ++whole;
-    if (whole >= 1024 && unit < 5)
-    {
-        text << "1.0" << kUnits[unit + 1];
-        return text.str();
-    }
-    text << whole << kUnits[unit];
-    return text.str();
+    if (isTransfer(kind))
+        return COperation::T_UNIT_BYTES;
+    return kind == COperation::T_KIND_DELETE ? COperation::T_UNIT_ENTRIES : COperation::T_UNIT_NONE;
 }
 } // namespace
 
 const char COperation::kStagePrefix[] = ".commander-tmp-";
 
 COperation::COperation(const T_KIND kind, const std::vector<std::string>& paths,
-                       const std::string& destination)
-    : m_kind(kind), m_paths(paths), m_destination(destination),
-      m_limits(CCommandPlan::systemLimits()), m_state(T_STATE_RUNNING), m_step(T_STEP_IDLE),
-      m_ask(isTransfer(kind)), m_held(false), m_stopRequested(false), m_stopped(false),
-      m_answered(static_cast<std::size_t>(-1)), m_next(0), m_first(0), m_end(0),
-      m_stageFailed(false), m_cleanThenSync(false), m_snapshotIndex(0), m_cutFailed(false),
-      m_cleanIndex(0), m_cleaning(false), m_notDone(0), m_syncMs(0), m_synced(false),
-      m_nbCommands(0), m_nbRun(0), m_nbFailed(0), m_removedCut(false), m_diskKb(0),
-      m_lastMeasure(0), m_startMs(0), m_measured(0)
+                       const std::string& destination, CFileSystem& fileSystem)
+    : m_kind(kind), m_paths(paths), m_destination(destination), m_fileSystem(fileSystem),
+      m_limits(CCommandPlan::systemLimits()), m_destinationKnown(false),
+      m_step(paths.empty() ? T_STEP_DONE : T_STEP_PLAN), m_question(false), m_ask(isTransfer(kind)),
+      m_held(false), m_stopped(false), m_answered(static_cast<std::size_t>(-1)), m_next(0),
+      m_first(0), m_end(0), m_stage(fileSystem), m_syncAfterDrop(false), m_dropRemovesCut(false),
+      m_cutFailed(false), m_synced(true), m_syncMs(0), m_nbCommands(0), m_nbRun(0),
+      m_doneThrough(0), m_measure(kind == T_KIND_DELETE ? CProgressMeasure::T_AMOUNT_ENTRIES
+                                                        : CProgressMeasure::T_AMOUNT_BYTES,
+                                  unitOf(kind) == T_UNIT_NONE ? std::vector<std::string>() : paths),
+      m_startMs(0)
 {
     m_progress.item = 0;
     m_progress.nbItems = paths.size();
     m_progress.name = paths.empty() ? std::string() : File_utils::baseName(paths[0]);
-    m_progress.unit = T_UNIT_NONE;
-    if (isTransfer(kind))
-        m_progress.unit = T_UNIT_BYTES;
-    else if (kind == T_KIND_DELETE)
-        m_progress.unit = T_UNIT_ENTRIES;
+    m_progress.unit = unitOf(kind);
     m_progress.done = 0;
     m_progress.total = paths.size();
     m_progress.totalKnown = m_progress.unit == T_UNIT_NONE;
     m_progress.phase = T_PHASE_RUNNING;
-    if (m_progress.unit != T_UNIT_NONE)
-        m_totalWalk.start(paths);
-    if (paths.empty())
-        m_state = T_STATE_DONE;
 }
 
 COperation::~COperation()
 {
     // What has begun is ended as a stop ends it: cleaned up and written to
     // the device.
-    if (m_state == T_STATE_DONE || (m_nbCommands == 0 && !m_job.isRunning()))
+    if (m_step == T_STEP_DONE || m_nbCommands == 0)
         return;
     stop();
     while (update() == T_STATE_RUNNING)
@@ -150,7 +91,9 @@ void COperation::setCommandLimit(const std::size_t limit)
 
 COperation::T_STATE COperation::getState() const
 {
-    return m_state;
+    if (m_step == T_STEP_DONE)
+        return T_STATE_DONE;
+    return m_question ? T_STATE_QUESTION : T_STATE_RUNNING;
 }
 
 COperation::T_KIND COperation::getKind() const
@@ -175,16 +118,15 @@ void COperation::hold(const bool held)
 
 void COperation::stop()
 {
-    if (m_state == T_STATE_DONE)
+    if (m_step == T_STEP_DONE)
         return;
-    m_stopRequested = true;
     m_stopped = true;
     // A pending question is dropped; what ran is written to the device by
     // the next updates.
-    m_state = T_STATE_RUNNING;
-    // Only a command of the list is cut; removing cut copies and the sources
-    // of whole ones runs to its end.
-    if (m_job.isRunning() && m_step == T_STEP_COMMAND)
+    m_question = false;
+    // Only a command of the list is cut; the steps after it run to their
+    // end.
+    if (m_step == T_STEP_RUN && m_job.isRunning())
         m_job.stop();
 }
 
@@ -195,9 +137,9 @@ bool COperation::canStop() const
 
 void COperation::answer(const T_ANSWER answer)
 {
-    if (m_state != T_STATE_QUESTION)
+    if (!m_question)
         return;
-    m_state = T_STATE_RUNNING;
+    m_question = false;
     switch (answer)
     {
     case T_ANSWER_YES:
@@ -216,77 +158,404 @@ void COperation::answer(const T_ANSWER answer)
     }
 }
 
+bool COperation::waitForCommand(const int timeoutMs)
+{
+    return getState() == T_STATE_RUNNING && m_job.waitForActivity(timeoutMs);
+}
+
+void COperation::enter(const T_STEP step)
+{
+    m_step = step;
+    const bool syncing =
+        step == T_STEP_SYNC_STAGED || step == T_STEP_SYNC_PLACED || step == T_STEP_SYNC_FINAL;
+    const bool cleaning = step == T_STEP_CLEAN || step == T_STEP_DROP;
+    m_progress.phase = syncing ? T_PHASE_SYNCING : cleaning ? T_PHASE_CLEANING : T_PHASE_RUNNING;
+}
+
 COperation::T_STATE COperation::update()
 {
-    if (m_state != T_STATE_RUNNING)
-        return m_state;
+    if (getState() != T_STATE_RUNNING)
+        return getState();
     if (m_startMs == 0)
         m_startMs = nowMs();
     const bool measuring = nowMs() - m_startMs >= kMeasureAfterMs;
-    if (measuring && !m_totalWalk.isDone())
+    if (measuring && !m_progress.totalKnown && m_measure.walkTotal(kWalkBudgetMs))
     {
-        m_totalWalk.step(kWalkBudgetMs);
-        if (m_totalWalk.isDone())
+        m_progress.total = m_measure.getTotal();
+        m_progress.totalKnown = true;
+        showDone();
+    }
+    // Each step either waits (and the update ends) or enters the next one,
+    // which gets its turn at once.
+    for (T_STEP step = T_STEP_DONE; step != m_step && getState() == T_STATE_RUNNING;)
+    {
+        step = m_step;
+        switch (step)
         {
-            m_progress.total =
-                m_progress.unit == T_UNIT_BYTES ? m_totalWalk.getBytes() : m_totalWalk.getEntries();
-            m_progress.totalKnown = true;
-        }
-    }
-    // Cleaning after a cut goes on whatever happens meanwhile.
-    if (m_step == T_STEP_CLEAN_CUT && (!continueCleaning() || m_step != T_STEP_IDLE))
-        return m_state;
-    if (m_step == T_STEP_SNAPSHOT)
-    {
-        if (m_stopRequested)
-            m_step = T_STEP_IDLE;
-        else if (!continueSnapshot() || m_job.isRunning())
-            return m_state;
-    }
-    if (m_sync.isRunning())
-    {
-        if (!m_sync.poll())
-            return m_state;
-        syncEnded();
-    }
-    else if (m_job.isRunning())
-    {
-        if (!m_job.poll())
-        {
-            if (measuring && m_step == T_STEP_COMMAND)
+        case T_STEP_PLAN:
+            plan();
+            break;
+        case T_STEP_SNAPSHOT:
+            snapshot();
+            break;
+        case T_STEP_RUN:
+            if (!m_job.isRunning() || m_job.poll())
+                run();
+            else if (measuring)
                 measure();
-            return m_state;
+            break;
+        case T_STEP_CLEAN:
+            clean();
+            break;
+        case T_STEP_PLACE:
+            place();
+            break;
+        case T_STEP_DROP:
+            drop();
+            break;
+        case T_STEP_REMOVE_SOURCES:
+            if (!m_job.isRunning() || m_job.poll())
+                removeSources();
+            break;
+        case T_STEP_SYNC_STAGED:
+        case T_STEP_SYNC_PLACED:
+        case T_STEP_SYNC_FINAL:
+            if (!m_sync.isRunning() || m_sync.poll())
+                syncEnded();
+            break;
+        case T_STEP_DONE:
+            break;
         }
-        finishCommand();
     }
-    if (m_step == T_STEP_CLEAN_CUT || m_sync.isRunning() || m_job.isRunning())
-        return m_state;
-    m_progress.phase = T_PHASE_RUNNING;
-    if (m_stopRequested || m_next >= m_paths.size())
-    {
-        // Whatever ran is written to the device before the end.
-        if (m_nbCommands > 0 && !m_synced && m_kind != T_KIND_DISK_USED)
-        {
-            startSync(T_STEP_SYNC_FINAL, m_changed);
-            if (m_sync.isRunning())
-                return m_state;
-        }
-        m_state = T_STATE_DONE;
-        m_step = T_STEP_IDLE;
-        if (!m_stopRequested)
-            m_progress.done = m_progress.total;
-        return m_state;
-    }
-    if (m_held)
-        return m_state;
-    if (!startNext())
-        m_state = T_STATE_QUESTION;
-    return m_state;
+    return getState();
 }
 
-bool COperation::waitForCommand(const int timeoutMs)
+// Plan: the end, a question, or the next group.
+void COperation::plan()
 {
-    return m_state == T_STATE_RUNNING && m_job.waitForActivity(timeoutMs);
+    if (m_stopped || m_next >= m_paths.size())
+    {
+        // Whatever ran is written to the device before the end.
+        if (!m_synced && m_kind != T_KIND_DISK_USED)
+        {
+            startSync(T_STEP_SYNC_FINAL, m_changed);
+            return;
+        }
+        if (!m_stopped)
+            m_progress.done = m_progress.total;
+        enter(T_STEP_DONE);
+        return;
+    }
+    if (m_held)
+        return;
+    const std::size_t first = m_next;
+    if (m_ask && m_answered != first && File_utils::entryExists(targetOf(first)))
+    {
+        m_questionName = File_utils::baseName(m_paths[first]);
+        m_question = true;
+        return;
+    }
+    // Stage: a copy's group goes through a folder of its own.
+    const bool staged = isStaged(first);
+    if (staged)
+        m_stage.make(m_destination);
+    const bool inStage = m_stage.isMade();
+    // The destination operand closes the line of copy, move and rename; a
+    // move to another file system copies, and the sources go once the
+    // copies have their names.
+    std::string destination;
+    if (isTransfer(m_kind) || m_kind == T_KIND_RENAME)
+        destination = inStage ? m_stage.getPath() : m_destination;
+    const CCommandPlan::T_COMMAND command =
+        CCommandPlan::next(inStage ? "\\cp -r --" : commandWords(), m_paths, first, destination,
+                           m_limits, [&](std::size_t i) {
+                               return isGrouped(m_kind) &&
+                                      !(m_ask && File_utils::entryExists(targetOf(i))) &&
+                                      (!isTransfer(m_kind) || isStaged(i) == staged);
+                           });
+
+    m_targets.clear();
+    for (std::size_t i = first; isTransfer(m_kind) && i < command.end; ++i)
+        m_targets.add(targetOf(i), inStage ? m_stage.writtenPath(m_paths[i]) : std::string());
+    // The file systems this command changes.
+    if (isTransfer(m_kind))
+        noteChanged(m_destination);
+    for (std::size_t i = first; i < command.end && m_kind != T_KIND_COPY; ++i)
+        noteChanged(File_utils::parentPath(m_paths[i]));
+    if (m_kind == T_KIND_RENAME)
+        noteChanged(File_utils::parentPath(m_destination));
+
+    m_first = first;
+    m_end = command.end;
+    m_next = command.end;
+    m_synced = m_kind == T_KIND_DISK_USED;
+    m_progress.item = first + 1;
+    m_progress.name = File_utils::baseName(m_paths[first]);
+    ++m_nbCommands;
+    m_nbRun += m_end - m_first;
+    m_pendingLine = command.line;
+    enter(T_STEP_SNAPSHOT);
+}
+
+// Snapshot: the existing targets, a little at a time, then the command.
+void COperation::snapshot()
+{
+    if (m_stopped)
+    {
+        // The command does not start; its folder goes.
+        m_syncAfterDrop = false;
+        enter(T_STEP_DROP);
+        return;
+    }
+    if (!m_targets.read(kStepBudgetMs))
+        return;
+    startCommand(m_pendingLine);
+    enter(T_STEP_RUN);
+}
+
+void COperation::startCommand(const std::string& line)
+{
+    // A command that cannot even start has failed at once; its step sees
+    // the job ended.
+    m_fileSystem.startCommand(m_job, line, m_kind == T_KIND_DISK_USED);
+}
+
+// Run: the command ended; what it did decides the next step.
+void COperation::run()
+{
+    const bool stopped = m_job.wasStopped();
+    const bool failed = !m_job.succeeded();
+    if (m_kind == T_KIND_DISK_USED)
+        m_result.addDiskUsed(m_job.getOutput(), commandWords() == "du -csk --");
+    m_cutFailed = failed && !stopped;
+    m_dropRemovesCut = m_cutFailed;
+    if (!failed)
+    {
+        m_doneThrough = m_end;
+        showDone();
+    }
+    if (!failed && m_stage.isMade())
+    {
+        // After a command that succeeded, every copy is whole.
+        m_whole.clear();
+        for (std::size_t i = m_first; i < m_end; ++i)
+            m_whole.push_back(i);
+        afterStagedRun();
+        return;
+    }
+    if (failed && isTransfer(m_kind))
+    {
+        m_cutGroup.start(m_paths, m_first, m_end, m_targets, m_stage.isMade(),
+                         m_kind == T_KIND_MOVE, m_cutFailed,
+                         m_cutFailed ? m_job.getErrorText() : std::string());
+        enter(T_STEP_CLEAN);
+        return;
+    }
+    if (failed && !stopped)
+    {
+        const std::size_t notDone = countNotDone();
+        m_result.noteFailure(m_job, notDone != 0 ? notDone : m_end - m_first);
+    }
+    enter(T_STEP_PLAN);
+}
+
+std::size_t COperation::countNotDone() const
+{
+    std::size_t notDone = 0;
+    for (std::size_t i = m_first; i < m_end; ++i)
+    {
+        bool done = true;
+        switch (m_kind)
+        {
+        case T_KIND_RENAME:
+        case T_KIND_DELETE:
+            // Done when the path is gone.
+            done = !File_utils::entryExists(m_paths[i]);
+            break;
+        case T_KIND_DISK_USED:
+            // du fails for a path that is not there.
+            done = File_utils::pathExists(m_paths[i]);
+            break;
+        default:
+        {
+            CTreeWalk::T_ENTRY entry;
+            done = CTreeWalk::entryOf(m_paths[i], entry) && entry.isDir;
+            break;
+        }
+        }
+        if (!done)
+            ++notDone;
+    }
+    return notDone;
+}
+
+// Clean: the items of a cut command one by one, a little at a time.
+void COperation::clean()
+{
+    if (!m_cutGroup.step(kStepBudgetMs, m_result))
+        return;
+    if (m_stage.isMade())
+    {
+        m_whole = m_cutGroup.getWhole();
+        afterStagedRun();
+        return;
+    }
+    const std::size_t notDone = m_cutGroup.getNbNotDone();
+    if (m_cutFailed)
+        m_result.noteFailure(m_job, notDone != 0 ? notDone : m_end - m_first);
+    enter(T_STEP_PLAN);
+}
+
+// After a staged command: the whole copies are written to the device, or
+// the folder goes at once when none is.
+void COperation::afterStagedRun()
+{
+    if (m_cutFailed)
+    {
+        const std::size_t notDone = (m_end - m_first) - m_whole.size();
+        m_result.noteFailure(m_job, notDone != 0 ? notDone : m_end - m_first);
+    }
+    if (m_whole.empty())
+    {
+        m_syncAfterDrop = false;
+        enter(T_STEP_DROP);
+        return;
+    }
+    startSync(T_STEP_SYNC_STAGED, std::vector<std::string>(1, m_stage.getPath()));
+}
+
+// Place: the whole copies get their final names, a little at a time.
+void COperation::place()
+{
+    if (!m_stage.place(kStepBudgetMs))
+        return;
+    m_placed.clear();
+    const std::vector<std::size_t>& placed = m_stage.getPlaced();
+    for (std::size_t n = 0; n < placed.size(); ++n)
+        m_placed.push_back(m_whole[placed[n]]);
+    const std::vector<std::string>& problems = m_stage.getProblems();
+    for (std::size_t n = 0; n < problems.size(); ++n)
+        m_result.addError(problems[n]);
+    m_result.addFailed(m_whole.size() - m_placed.size());
+    m_whole.clear();
+    m_syncAfterDrop = true;
+    enter(T_STEP_DROP);
+}
+
+// Drop: the group's folder goes, at once when empty, else by a command so
+// that a large tree never stops the window loop.
+void COperation::drop()
+{
+    if (m_job.isRunning())
+    {
+        if (!m_job.poll())
+            return;
+        if (!m_job.succeeded() || File_utils::entryExists(m_stage.getPath()))
+            m_result.addError("Could not remove " + m_stage.getPath());
+        else if (m_dropRemovesCut)
+            m_result.noteRemovedCut();
+        m_stage.forget();
+    }
+    else if (!m_stage.drop())
+    {
+        startCommand(
+            File_utils::commandLine("\\rm -rf --", std::vector<std::string>(1, m_stage.getPath())));
+        return;
+    }
+    if (m_syncAfterDrop)
+        startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
+    else
+        enter(T_STEP_PLAN);
+}
+
+// Remove: a move's sources went (or not) once their copies were placed.
+void COperation::removeSources()
+{
+    if (!m_job.succeeded())
+    {
+        // A move is done when its source is gone.
+        std::size_t left = 0;
+        for (std::size_t i = 0; i < m_placed.size(); ++i)
+        {
+            if (File_utils::entryExists(m_paths[m_placed[i]]))
+                ++left;
+        }
+        m_result.noteFailure(m_job, left != 0 ? left : m_placed.size());
+    }
+    enter(T_STEP_PLAN);
+}
+
+void COperation::startSync(const T_STEP step, const std::vector<std::string>& paths)
+{
+    enter(step);
+    m_fileSystem.startSync(m_sync, paths);
+}
+
+// Sync: what was written is on the device (or not); the step that asked
+// for it decides what follows.
+void COperation::syncEnded()
+{
+    m_syncMs += m_sync.getDurationMs();
+    const T_STEP step = m_step;
+    const bool written = m_sync.succeeded();
+    if (!written)
+    {
+        m_result.addError("Writing to the card failed: " + m_sync.getError());
+        // What was done may not be on the device.
+        if (step != T_STEP_SYNC_STAGED && m_result.getNbFailed() == 0)
+            m_result.addFailed(std::max<std::size_t>(1, m_nbRun));
+    }
+    switch (step)
+    {
+    case T_STEP_SYNC_STAGED:
+        if (!written)
+        {
+            // The copies may not be whole on the device: none gets its name.
+            m_result.addFailed(m_whole.size());
+            m_whole.clear();
+            m_dropRemovesCut = true;
+            m_syncAfterDrop = false;
+            enter(T_STEP_DROP);
+            break;
+        }
+        {
+            std::vector<CStage::T_ITEM> items;
+            for (std::size_t n = 0; n < m_whole.size(); ++n)
+            {
+                const CTargetSnapshot::T_TARGET& target = m_targets[m_whole[n] - m_first];
+                const CStage::T_ITEM item = {target.written, target.path};
+                items.push_back(item);
+            }
+            m_stage.startPlacing(items);
+        }
+        enter(T_STEP_PLACE);
+        break;
+    case T_STEP_SYNC_PLACED:
+        m_synced = written;
+        if (!written)
+            m_placed.clear();
+        // A move removes its sources only now that the copies are on the
+        // device under their names; a stop keeps them.
+        if (m_kind == T_KIND_MOVE && !m_placed.empty() && !m_stopped)
+        {
+            std::vector<std::string> sources;
+            for (std::size_t i = 0; i < m_placed.size(); ++i)
+            {
+                sources.push_back(m_paths[m_placed[i]]);
+                noteChanged(File_utils::parentPath(m_paths[m_placed[i]]));
+            }
+            m_synced = false;
+            enter(T_STEP_REMOVE_SOURCES);
+            startCommand(File_utils::commandLine("\\rm -rf --", sources));
+            break;
+        }
+        enter(T_STEP_PLAN);
+        break;
+    default:
+        m_synced = true;
+        enter(T_STEP_PLAN);
+        break;
+    }
 }
 
 std::string COperation::targetOf(const std::size_t index) const
@@ -328,158 +597,40 @@ bool COperation::isStaged(const std::size_t index) const
     struct stat target;
     if (lstat(m_paths[index].c_str(), &source) != 0)
         return false;
-    if (lstat(targetOf(index).c_str(), &target) == 0)
-    {
-        // A folder merges into an existing one, and a file meets a folder
-        // the way the command has it; an item onto itself is refused by
-        // the command.
-        if (S_ISDIR(target.st_mode) ||
-            (target.st_dev == source.st_dev && target.st_ino == source.st_ino))
-            return false;
-    }
-    struct stat destination;
-    // A move within one file system is a rename.
-    return m_kind == T_KIND_COPY || stat(m_destination.c_str(), &destination) != 0 ||
-           destination.st_dev != source.st_dev;
-}
-
-std::string COperation::makeStageFolder() const
-{
-    for (unsigned int n = 0; n < 1000; ++n)
-    {
-        std::ostringstream name;
-        name << kStagePrefix << getpid() << "-" << n;
-        const std::string path = File_utils::targetPath(m_destination, name.str());
-        if (mkdir(path.c_str(), 0755) == 0)
-            return path;
-        if (errno != EEXIST)
-            break;
-    }
-    return std::string();
-}
-
-bool COperation::startNext()
-{
-    const std::size_t first = m_next;
-    if (m_ask && m_answered != first && File_utils::entryExists(targetOf(first)))
-    {
-        m_questionName = File_utils::baseName(m_paths[first]);
+    // An item onto itself is refused by the command.
+    if (lstat(targetOf(index).c_str(), &target) == 0 && target.st_dev == source.st_dev &&
+        target.st_ino == source.st_ino)
         return false;
-    }
-    m_stage.clear();
-    const bool staged = isStaged(first);
-    if (staged)
-        m_stage = makeStageFolder();
-    // The destination operand closes the line of copy, move and rename.
-    std::string destination;
-    if (isTransfer(m_kind) || m_kind == T_KIND_RENAME)
-        destination = m_stage.empty() ? m_destination : m_stage;
-    // A move to another file system copies; the sources go once the copies
-    // have their names.
-    const std::string words = m_stage.empty() ? commandWords() : "\\cp -r --";
-    const CCommandPlan::T_COMMAND command =
-        CCommandPlan::next(words, m_paths, first, destination, m_limits, [&](std::size_t i) {
-            return isGrouped(m_kind) && !(m_ask && File_utils::entryExists(targetOf(i))) &&
-                   (!isTransfer(m_kind) || isStaged(i) == staged);
-        });
-    const std::string& line = command.line;
-    const std::size_t end = command.end;
-
-    // What the targets looked like, to clean up after a cut.
-    m_targets.clear();
-    if (isTransfer(m_kind))
+    // A move within one file system is a rename.
+    if (!m_destinationKnown)
     {
-        for (std::size_t i = first; i < end; ++i)
-        {
-            T_TARGET target;
-            target.path = targetOf(i);
-            target.written =
-                m_stage.empty() ? target.path
-                                : File_utils::targetPath(m_stage, File_utils::baseName(m_paths[i]));
-            CTreeWalk::T_ENTRY entry;
-            target.existed = m_stage.empty() && CTreeWalk::entryOf(target.path, entry);
-            target.complete = true;
-            m_targets.push_back(target);
-        }
+        m_destinationFs = m_fileSystem.fileSystemOf(m_destination);
+        m_destinationKnown = true;
     }
-    // The file systems this command changes.
-    if (m_kind != T_KIND_DISK_USED)
-    {
-        if (isTransfer(m_kind))
-            m_changed.push_back(m_destination);
-        for (std::size_t i = first; i < end; ++i)
-        {
-            if (m_kind == T_KIND_MOVE || m_kind == T_KIND_RENAME || m_kind == T_KIND_DELETE ||
-                m_kind == T_KIND_MKDIR)
-                m_changed.push_back(File_utils::parentPath(m_paths[i]));
-        }
-        if (m_kind == T_KIND_RENAME)
-            m_changed.push_back(File_utils::parentPath(m_destination));
-    }
-
-    m_first = first;
-    m_end = end;
-    m_next = end;
-    m_step = T_STEP_COMMAND;
-    m_synced = false;
-    m_progress.item = first + 1;
-    m_progress.name = File_utils::baseName(m_paths[first]);
-    ++m_nbCommands;
-    m_nbRun += end - first;
-    m_lastMeasure = 0;
-    m_pendingLine = line;
-    m_snapshotIndex = 0;
-    m_step = T_STEP_SNAPSHOT;
-    continueSnapshot();
-    return true;
+    return m_kind == T_KIND_COPY || !m_destinationFs.valid ||
+           m_destinationFs.device != source.st_dev;
 }
 
-bool COperation::continueSnapshot()
+void COperation::noteChanged(const std::string& folder)
 {
-    while (m_snapshotIndex < m_targets.size())
-    {
-        T_TARGET& target = m_targets[m_snapshotIndex];
-        if (!target.existed)
-        {
-            ++m_snapshotIndex;
-            continue;
-        }
-        if (m_snapshotWalk.isDone())
-            m_snapshotWalk.startSnapshot(target.path);
-        if (!m_snapshotWalk.step(kSnapshotBudgetMs))
-            return false;
-        m_snapshotWalk.takeSnapshot(target.before);
-        target.complete = m_snapshotWalk.isComplete();
-        // Ready for the next target.
-        m_snapshotWalk.start(std::vector<std::string>());
-        m_snapshotWalk.finish();
-        ++m_snapshotIndex;
-    }
-    m_step = T_STEP_COMMAND;
-    // A command that cannot even start failed at once.
-    if (!m_job.start(m_pendingLine, m_kind == T_KIND_DISK_USED))
-        finishCommand();
-    return true;
+    if (std::find(m_changed.begin(), m_changed.end(), folder) == m_changed.end())
+        m_changed.push_back(folder);
+}
+
+void COperation::showDone()
+{
+    if (m_progress.unit == T_UNIT_NONE)
+        m_progress.done = m_doneThrough;
+    else if (m_progress.totalKnown)
+        m_progress.done = std::max(m_progress.done, m_measure.before(m_doneThrough));
 }
 
 void COperation::setSourceTotals(const std::vector<File_utils::T_SIZE>& bytes,
                                  const std::vector<File_utils::T_SIZE>& entries)
 {
-    if (m_progress.unit == T_UNIT_NONE || bytes.size() != m_paths.size() ||
-        entries.size() != m_paths.size())
+    if (m_progress.unit == T_UNIT_NONE || !m_measure.setGiven(bytes, entries))
         return;
-    m_givenBytesBefore.assign(1, 0);
-    m_givenEntriesBefore.assign(1, 0);
-    for (std::size_t i = 0; i < m_paths.size(); ++i)
-    {
-        m_givenBytesBefore.push_back(m_givenBytesBefore.back() + bytes[i]);
-        m_givenEntriesBefore.push_back(m_givenEntriesBefore.back() + entries[i]);
-    }
-    // The walk of the sources ends before it starts.
-    m_totalWalk.start(std::vector<std::string>());
-    m_totalWalk.finish();
-    m_progress.total =
-        m_progress.unit == T_UNIT_BYTES ? m_givenBytesBefore.back() : m_givenEntriesBefore.back();
+    m_progress.total = m_measure.getTotal();
     m_progress.totalKnown = true;
 }
 
@@ -490,379 +641,19 @@ void COperation::measure()
         m_progress.done = m_first;
         return;
     }
-    if (!m_progress.totalKnown)
-        return;
     const bool bytes = m_progress.unit == T_UNIT_BYTES;
-    const bool given = !m_givenBytesBefore.empty();
-    const std::vector<File_utils::T_SIZE>& before =
-        bytes ? (given ? m_givenBytesBefore : m_totalWalk.getBytesBefore())
-              : (given ? m_givenEntriesBefore : m_totalWalk.getEntriesBefore());
-    if (!m_doneWalk.isDone())
-    {
-        m_doneWalk.step(kWalkBudgetMs);
-        return;
-    }
-    if (m_lastMeasure != 0 && m_measured + 1 < before.size())
-    {
-        // Everything before the measured item is done; of the item itself,
-        // what its target holds (copy, move) or what is gone of it (delete).
-        File_utils::T_SIZE done = before[m_measured];
-        const File_utils::T_SIZE item = before[m_measured + 1] - before[m_measured];
-        if (bytes)
-            done += std::min(m_doneWalk.getBytes(), item);
-        else if (item > m_doneWalk.getEntries())
-            done += item - m_doneWalk.getEntries();
-        m_progress.done = std::min(done, m_progress.total);
-    }
-    if (nowMs() - m_lastMeasure < kMeasureEveryMs)
-        return;
-    m_lastMeasure = nowMs();
-    // A command handles its operands in order: the first item whose target
-    // is not there yet (copy, move) or whose path is still there (delete)
-    // marks where it is, found by halving.
-    std::size_t low = m_first;
-    std::size_t high = m_end;
-    while (low < high)
-    {
-        const std::size_t middle = low + (high - low) / 2;
-        const T_TARGET* target = bytes ? &m_targets[middle - m_first] : NULL;
-        const bool reached = bytes ? target->existed || File_utils::entryExists(target->written)
-                                   : !File_utils::entryExists(m_paths[middle]);
-        if (reached)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (bytes)
-    {
-        // The last target that is there is being written.
-        m_measured = low > m_first ? low - 1 : m_first;
-        m_doneWalk.start(std::vector<std::string>(1, m_targets[m_measured - m_first].written));
-    }
-    else
-    {
-        // The first path still there is being deleted.
-        m_measured = low;
-        m_doneWalk.start(low < m_end ? std::vector<std::string>(1, m_paths[low])
-                                     : std::vector<std::string>());
-    }
-    m_doneWalk.step(kWalkBudgetMs);
-}
-
-void COperation::addError(const std::string& line)
-{
-    if (m_errorLines.size() < kKeptErrorLines)
-        m_errorLines.push_back(line);
-}
-
-void COperation::noteFailure(const std::size_t nbItems)
-{
-    m_nbFailed += nbItems;
-    std::istringstream lines(m_job.getErrorText());
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (!line.empty())
-            addError(line);
-    }
-    // A command that said nothing is described by how it ended.
-    if (m_job.getSignal() != 0 || m_job.getErrorText().empty())
-    {
-        std::ostringstream text;
-        if (m_job.getSignal() != 0)
-            text << "ended by signal " << m_job.getSignal();
-        else
-            text << "exit status " << m_job.getExitStatus();
-        addError(text.str());
-    }
-}
-
-void COperation::finishCommand()
-{
-    const bool stopped = m_job.wasStopped();
-    const bool failed = !m_job.succeeded();
-    if (m_step == T_STEP_REMOVE_SOURCES)
-    {
-        m_step = T_STEP_IDLE;
-        if (!failed || stopped)
-            return;
-        // A move is done when its source is gone.
-        std::size_t left = 0;
-        for (std::size_t i = 0; i < m_placed.size(); ++i)
-        {
-            if (File_utils::entryExists(m_paths[m_placed[i]]))
-                ++left;
-        }
-        noteFailure(left != 0 ? left : m_placed.size());
-        return;
-    }
-    if (m_step == T_STEP_CLEAN)
-    {
-        m_step = T_STEP_IDLE;
-        m_progress.phase = T_PHASE_RUNNING;
-        if (failed || File_utils::entryExists(m_stage))
-            addError("Could not remove " + m_stage);
-        else if (m_stageFailed)
-            m_removedCut = true;
-        m_stage.clear();
-        if (m_cleanThenSync)
-            startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
-        return;
-    }
-    m_step = T_STEP_IDLE;
-    if (m_kind == T_KIND_DISK_USED)
-    {
-        const std::vector<std::string> words = File_utils::splitWords(lastLine(m_job.getOutput()));
-        const std::string total = words.empty() ? std::string() : words[0];
-        if (commandWords() == "du -csh --")
-            m_diskText = total;
-        else
-            m_diskKb += std::strtoull(total.c_str(), NULL, 10);
-    }
-    m_cutFailed = failed && !stopped;
-    if (!m_stage.empty())
-    {
-        m_whole.clear();
-        if (!failed && !stopped)
-        {
-            // After a command that succeeded, every copy is whole.
-            for (std::size_t i = m_first; i < m_end; ++i)
-                m_whole.push_back(i);
-            finishStagedCommand();
-            return;
-        }
-        startCleaning();
-        return;
-    }
-    if (!failed && !stopped)
-        return;
-    if (isTransfer(m_kind))
-    {
-        startCleaning();
-        return;
-    }
-
-    // Items that did not get done, told apart where their state shows it.
-    std::size_t notDone = 0;
-    for (std::size_t i = m_first; i < m_end; ++i)
-    {
-        bool done = true;
-        switch (m_kind)
-        {
-        case T_KIND_RENAME:
-        case T_KIND_DELETE:
-            // Done when the path is gone.
-            done = !File_utils::entryExists(m_paths[i]);
-            break;
-        case T_KIND_DISK_USED:
-            // du fails for a path that is not there.
-            done = File_utils::pathExists(m_paths[i]);
-            break;
-        case T_KIND_MKDIR:
-        default:
-        {
-            CTreeWalk::T_ENTRY entry;
-            done = CTreeWalk::entryOf(m_paths[i], entry) && entry.isDir;
-            break;
-        }
-        }
-        if (!done)
-            ++notDone;
-    }
-    if (!stopped)
-        noteFailure(notDone != 0 ? notDone : m_end - m_first);
-}
-
-void COperation::startCleaning()
-{
-    m_step = T_STEP_CLEAN_CUT;
-    m_progress.phase = T_PHASE_CLEANING;
-    m_cleanIndex = m_first;
-    m_cleaning = false;
-    m_notDone = 0;
-    continueCleaning();
-}
-
-bool COperation::continueCleaning()
-{
-    const bool staged = !m_stage.empty();
-    while (m_cleanIndex < m_end)
-    {
-        const std::size_t i = m_cleanIndex;
-        const std::string& source = m_paths[i];
-        const T_TARGET& target = m_targets[i - m_first];
-        if (!m_cleaning)
-        {
-            // A move whose source is gone got done; one whose source has
-            // begun to go had its copy made whole before.
-            if (m_kind == T_KIND_MOVE && !staged && !File_utils::entryExists(source))
-            {
-                ++m_cleanIndex;
-                continue;
-            }
-            // The copies in a group's folder are only looked at: what is
-            // not whole goes with the folder.
-            m_cleaner.start(source, target.written, target.before, target.complete, !staged);
-            m_cleaning = true;
-        }
-        if (!m_cleaner.step(kSnapshotBudgetMs))
-            return false;
-        m_cleaning = false;
-        ++m_cleanIndex;
-        if (staged)
-        {
-            if (m_cleaner.isWhole())
-                m_whole.push_back(i);
-            continue;
-        }
-        // A move counts as done only once its source is gone.
-        if (!m_cleaner.isWhole() || m_kind == T_KIND_MOVE)
-            ++m_notDone;
-        if (m_cleaner.wasSkipped())
-            addError("Cut copies may remain in " + target.path);
-        const std::vector<std::string>& left = m_cleaner.getLeft();
-        for (std::size_t n = 0; n < left.size(); ++n)
-            addError("Could not remove " + left[n]);
-        if (m_cleaner.removedAny() && left.empty() && m_cutFailed)
-            m_removedCut = true;
-    }
-    m_step = T_STEP_IDLE;
-    m_progress.phase = T_PHASE_RUNNING;
-    if (staged)
-        finishStagedCommand();
-    else if (m_cutFailed)
-        noteFailure(m_notDone != 0 ? m_notDone : m_end - m_first);
-    return true;
-}
-
-void COperation::finishStagedCommand()
-{
-    // The copies that are whole get their names once they are on the
-    // device; the rest go with the folder.
-    m_stageFailed = m_cutFailed;
-    if (m_stageFailed)
-    {
-        const std::size_t notDone = (m_end - m_first) - m_whole.size();
-        noteFailure(notDone != 0 ? notDone : m_end - m_first);
-    }
-    if (m_whole.empty())
-    {
-        m_cleanThenSync = false;
-        dropStageFolder();
-        return;
-    }
-    startSync(T_STEP_SYNC_STAGED, std::vector<std::string>(1, m_stage));
-}
-
-void COperation::startSync(const T_STEP step, const std::vector<std::string>& paths)
-{
-    m_step = step;
-    m_progress.phase = T_PHASE_SYNCING;
-    m_sync.start(paths);
-    if (!m_sync.isRunning())
-        syncEnded();
-}
-
-void COperation::syncEnded()
-{
-    m_syncMs += m_sync.getDurationMs();
-    const T_STEP step = m_step;
-    m_step = T_STEP_IDLE;
-    m_progress.phase = T_PHASE_RUNNING;
-    if (!m_sync.succeeded())
-    {
-        addError("Writing to the card failed: " + m_sync.getError());
-        if (step == T_STEP_SYNC_STAGED)
-        {
-            // The copies may not be whole on the device: none gets its name.
-            m_nbFailed += m_whole.size();
-            m_whole.clear();
-            m_stageFailed = true;
-            m_cleanThenSync = false;
-            dropStageFolder();
-            return;
-        }
-        // What was done may not be on the device.
-        if (m_nbFailed == 0)
-            m_nbFailed = std::max<std::size_t>(1, m_nbRun);
-        if (step == T_STEP_SYNC_PLACED)
-            m_placed.clear();
-    }
-    switch (step)
-    {
-    case T_STEP_SYNC_STAGED:
-        placeStaged();
-        m_cleanThenSync = true;
-        dropStageFolder();
-        if (!m_job.isRunning())
-            startSync(T_STEP_SYNC_PLACED, std::vector<std::string>(1, m_destination));
-        break;
-    case T_STEP_SYNC_PLACED:
-        m_synced = true;
-        // A move removes its sources only now that the copies are on the
-        // device under their names; a stop keeps them.
-        if (m_kind == T_KIND_MOVE && !m_placed.empty() && !m_stopRequested)
-        {
-            std::vector<std::string> sources;
-            for (std::size_t i = 0; i < m_placed.size(); ++i)
-            {
-                sources.push_back(m_paths[m_placed[i]]);
-                m_changed.push_back(File_utils::parentPath(m_paths[m_placed[i]]));
-            }
-            m_step = T_STEP_REMOVE_SOURCES;
-            m_synced = false;
-            if (!m_job.start(File_utils::commandLine("\\rm -rf --", sources)))
-                finishCommand();
-        }
-        break;
-    case T_STEP_SYNC_FINAL:
-        m_synced = true;
-        break;
-    default:
-        break;
-    }
-}
-
-void COperation::placeStaged()
-{
-    m_placed.clear();
-    for (std::size_t n = 0; n < m_whole.size(); ++n)
-    {
-        const std::size_t i = m_whole[n];
-        const T_TARGET& target = m_targets[i - m_first];
-        // rename replaces a file, a link (never followed) or one name of a
-        // file with other hard links in one step. It cannot put a folder in
-        // place of a file or link: that entry goes first.
-        struct stat was;
-        struct stat copy;
-        if (lstat(target.path.c_str(), &was) == 0 && !S_ISDIR(was.st_mode) &&
-            lstat(target.written.c_str(), &copy) == 0 && S_ISDIR(copy.st_mode))
-            unlink(target.path.c_str());
-        if (rename(target.written.c_str(), target.path.c_str()) != 0)
-        {
-            addError("rename " + target.path + ": " + strerror(errno));
-            ++m_nbFailed;
-            continue;
-        }
-        m_placed.push_back(i);
-    }
-    m_whole.clear();
-}
-
-void COperation::dropStageFolder()
-{
-    // Emptied by the renames: gone at once.
-    if (rmdir(m_stage.c_str()) == 0)
-    {
-        m_stage.clear();
-        return;
-    }
-    // What is left in it was cut: removed by a command, so that a large
-    // tree never stops the window loop.
-    m_step = T_STEP_CLEAN;
-    m_progress.phase = T_PHASE_CLEANING;
-    if (!m_job.start(File_utils::commandLine("\\rm -rf --", std::vector<std::string>(1, m_stage))))
-        finishCommand();
+    // A copy has reached an item whose target is there; a delete one whose
+    // path is gone.
+    m_measure.measure(
+        m_first, m_end,
+        [&](std::size_t i) {
+            if (!bytes)
+                return !File_utils::entryExists(m_paths[i]);
+            const CTargetSnapshot::T_TARGET& target = m_targets[i - m_first];
+            return target.existed || File_utils::entryExists(target.written);
+        },
+        [&](std::size_t i) { return bytes ? m_targets[i - m_first].written : m_paths[i]; },
+        kWalkBudgetMs, kMeasureEveryMs, m_progress.done);
 }
 
 std::size_t COperation::getNbItems() const
@@ -872,7 +663,7 @@ std::size_t COperation::getNbItems() const
 
 std::size_t COperation::getNbFailed() const
 {
-    return m_nbFailed;
+    return m_result.getNbFailed();
 }
 
 bool COperation::wasStopped() const
@@ -882,14 +673,12 @@ bool COperation::wasStopped() const
 
 bool COperation::removedCutCopies() const
 {
-    return m_removedCut;
+    return m_result.removedCut();
 }
 
 std::vector<std::string> COperation::getErrorLines(const std::size_t max) const
 {
-    return std::vector<std::string>(m_errorLines.begin(),
-                                    m_errorLines.begin() +
-                                        static_cast<long>(std::min(max, m_errorLines.size())));
+    return m_result.getErrorLines(max);
 }
 
 std::size_t COperation::getNbCommands() const
@@ -904,7 +693,6 @@ long long COperation::getSyncMs() const
 
 std::string COperation::getDiskUsed() const
 {
-    if (m_kind == T_KIND_DISK_USED && m_nbCommands > 0 && commandWords() == "du -csk --")
-        return humanSize(m_diskKb * 1024);
-    return m_diskText;
+    return m_result.getDiskUsed(m_kind == T_KIND_DISK_USED && m_nbCommands > 0 &&
+                                commandWords() == "du -csk --");
 }

@@ -7,8 +7,13 @@
 
 #include "CCommandJob.h"
 #include "CCommandPlan.h"
-#include "CCutCleaner.h"
+#include "CCutGroup.h"
+#include "CFileSystem.h"
+#include "COperationResult.h"
+#include "CProgressMeasure.h"
+#include "CStage.h"
 #include "CSyncJob.h"
+#include "CTargetSnapshot.h"
 #include "CTreeWalk.h"
 #include "File_utils.h"
 
@@ -39,6 +44,27 @@
 // answers. "Yes to all" ends the questions for the rest of the list, "No"
 // skips the item, "Cancel" skips it and ends the list.
 //
+// The life of one group of items is a short sequence of named steps, each
+// a unit of its own, ordered by one state machine here (T_STEP):
+//
+//   plan      the next command and its items (CCommandPlan), after the
+//             overwrite question when one is due;
+//   stage     a copy's temporary folder is made (CStage);
+//   snapshot  existing targets of items that go straight to their final
+//             names are read, to tell later what a cut command made;
+//   run       the command (CCommandJob), measured as it goes
+//             (CProgressMeasure);
+//   clean     after a stop or a failure, what the command cut is found and
+//             removed (CCutCleaner);
+//   sync      the copies are written to the device (CSyncJob);
+//   place     they get their final names (CStage), the folder is dropped,
+//             and the names are written to the device;
+//   remove    a move removes the sources whose copies got their names.
+//
+// Everything these steps change on the file systems goes through one
+// CFileSystem, which the tests may replace to see the events in order and
+// fail any of them.
+//
 // Durability. Nothing is done before it is on the device: an operation that
 // ran a command writes the file systems it changed (CSyncJob, phase
 // T_PHASE_SYNCING, which cannot be stopped) before its state becomes
@@ -50,15 +76,19 @@
 // system, renames each whole item to its final name (replacing the entry
 // there, be it a file, a link or a file with other hard links: the entry is
 // replaced, never written through), and writes the file system again; a move
-// removes its sources only then. A final name therefore never holds a cut
-// copy, even after a power cut, and an overwritten entry keeps its old
-// content until the new one is whole. The folder is removed when the group
-// ends in any way; a power cut leaves it as an ordinary folder.
-// Items that go straight to their final name, as the commands do it: a
-// folder copied or moved into an existing folder of the same name (its
-// content merges with what is there, which no rename can do), an item whose
-// target is the item itself (the command refuses it), a move within one file
-// system (a rename already), and everything when the folder cannot be made.
+// removes its sources only then. A folder copied onto a folder of the same
+// name merges into it the same way, entry by entry (CStage): every file
+// there ends old or wholly new; an entry that meets one of the other kind
+// (a file where a folder is) is not replaced and is reported, and a move
+// keeps the whole source of such an item. A final name therefore never
+// holds a cut copy, even after a power cut, and an overwritten entry keeps
+// its old content until the new one is whole. The folder is removed when
+// the group ends in any way; a power cut leaves it as an ordinary folder.
+// Items that go straight to their final name, as the commands do it: an
+// item whose target is the item itself (the command refuses it), a move
+// within one file system (a rename already; a folder onto a folder of the
+// same name is refused by mv), and everything when the folder cannot be
+// made.
 //
 // Stop and failure. stop() ends the running command and removes what its cut
 // items had made: a group's folder with everything in it, or, for items that
@@ -68,7 +98,11 @@
 // do items of earlier commands; later items do not start. A move whose copy
 // was cut keeps its source whole. A failed command (exit status not 0, or
 // ended by a signal) is cleaned the same way and the operation goes on with
-// the next command.
+// the next command. In a failed copy command, an item whose copy looks whole
+// but that the command's errors name (a source file vanished meanwhile) is
+// not placed and counts as failed; when none can be told apart, none is
+// placed. A stop never cuts the steps after the command: the cleaning, the
+// placing, the removal of the folder or of a move's sources, the syncs.
 class COperation
 {
 public:
@@ -146,7 +180,8 @@ public:
     };
 
     COperation(const T_KIND kind, const std::vector<std::string>& paths,
-               const std::string& destination = std::string());
+               const std::string& destination = std::string(),
+               CFileSystem& fileSystem = CFileSystem::system());
     // A command still running is stopped and cleaned up, blocking.
     ~COperation();
 
@@ -226,82 +261,72 @@ private:
     COperation(const COperation&);
     COperation& operator=(const COperation&);
 
-    // What runs now, besides the questions.
+    // The one state machine: the step that runs now.
     enum T_STEP
     {
-        T_STEP_IDLE = 0,
+        // Between groups: the next is planned, or the end comes.
+        T_STEP_PLAN = 0,
         // The targets that exist are read before their command starts.
         T_STEP_SNAPSHOT,
         // A command of the list runs.
-        T_STEP_COMMAND,
+        T_STEP_RUN,
         // After a cut command: which copies are whole, and the removal of
         // what the command made of the others (CCutCleaner).
-        T_STEP_CLEAN_CUT,
-        // A group's folder, with the cut copies in it, is removed.
         T_STEP_CLEAN,
         // The whole copies of a group's folder are written to the device.
         T_STEP_SYNC_STAGED,
-        // Their renames to the final names are written to the device.
+        // They get their final names.
+        T_STEP_PLACE,
+        // The group's folder, with what is left in it, is removed.
+        T_STEP_DROP,
+        // The final names are written to the device.
         T_STEP_SYNC_PLACED,
         // A move removes the sources of the copies that got their names.
         T_STEP_REMOVE_SOURCES,
         // Everything the operation changed is written to the device.
-        T_STEP_SYNC_FINAL
+        T_STEP_SYNC_FINAL,
+        T_STEP_DONE
     };
 
-    // What one item's target looked like before its command started.
-    struct T_TARGET
-    {
-        // The final name, and where the command writes the item (the
-        // group's folder, or the final name itself).
-        std::string path;
-        std::string written;
-        bool existed;
-        // Every folder of the target could be read before: only then may
-        // what the snapshot lacks be taken for what the command made.
-        bool complete;
-        // Entries below (and at) an existing target: path relative to the
-        // target, with the stat facts that tell whether it was touched.
-        CTreeWalk::T_SNAPSHOT before;
-    };
+    // The steps, in their order; each ends by choosing the next one.
+    void plan();
+    void snapshot();
+    void run();
+    void clean();
+    void afterStagedRun();
+    void place();
+    void drop();
+    void removeSources();
+    void syncEnded();
 
-    // Builds the next command from m_next on; false when a question must be
-    // asked first.
-    bool startNext();
+    // Enters a step; the phase shown follows from it.
+    void enter(const T_STEP step);
+    void startSync(const T_STEP step, const std::vector<std::string>& paths);
+    void startCommand(const std::string& line);
     // True when the item goes through the group's folder.
     bool isStaged(const std::size_t index) const;
-    // Reads the existing targets a little at a time, then starts the
-    // command; false while there is more to read.
-    bool continueSnapshot();
-    std::string makeStageFolder() const;
-    // After the running command ended: counts, failures, cleanup.
-    void finishCommand();
-    void finishStagedCommand();
-    void noteFailure(const std::size_t nbItems);
-    // Looks at the items of a cut command one by one, a little at a time,
-    // cleaning what they left; false while there is more to do.
-    void startCleaning();
-    bool continueCleaning();
-    // The whole copies of the group's folder get their final names.
-    void placeStaged();
-    // Removes the group's folder with whatever is still in it.
-    void dropStageFolder();
-    void startSync(const T_STEP step, const std::vector<std::string>& paths);
-    void syncEnded();
-    void addError(const std::string& line);
+    // The items of the running command that are not done, after it failed.
+    std::size_t countNotDone() const;
+    void noteChanged(const std::string& folder);
     void measure();
+    // The progress counts at least the items run to their end.
+    void showDone();
     std::string targetOf(const std::size_t index) const;
     std::string commandWords() const;
 
     const T_KIND m_kind;
     const std::vector<std::string> m_paths;
     const std::string m_destination;
+    CFileSystem& m_fileSystem;
     CCommandPlan::T_LIMITS m_limits;
-    T_STATE m_state;
+    // The destination's file system, asked once.
+    mutable bool m_destinationKnown;
+    mutable Check_utils::T_FS m_destinationFs;
     T_STEP m_step;
+    // The next item's overwrite question waits for its answer.
+    bool m_question;
     bool m_ask;
     bool m_held;
-    bool m_stopRequested;
     bool m_stopped;
     // Item whose question is pending, and an item the answer let through.
     std::string m_questionName;
@@ -311,57 +336,37 @@ private:
     std::size_t m_next;
     std::size_t m_first;
     std::size_t m_end;
-    std::vector<T_TARGET> m_targets;
-    // The running group's folder (empty when its items go straight to
-    // their final names), the items whole in it, and the sources of a move
-    // whose copies got their names.
-    std::string m_stage;
-    // The group's command failed: what the folder still holds was cut.
-    bool m_stageFailed;
-    // The group's folder is being removed; the renames are written to the
-    // device after that.
-    bool m_cleanThenSync;
-    // The command that starts once the targets are read, and the target
-    // being read.
-    std::string m_pendingLine;
-    std::size_t m_snapshotIndex;
-    CTreeWalk m_snapshotWalk;
-    // The cut command failed (rather than being stopped); the item being
-    // cleaned, whether its cleaner runs, and the items found not done.
-    bool m_cutFailed;
-    std::size_t m_cleanIndex;
-    bool m_cleaning;
-    std::size_t m_notDone;
-    CCutCleaner m_cleaner;
+    CTargetSnapshot m_targets;
+    // The running group's folder (not made when its items go straight to
+    // their final names), the items whole in it, and those placed.
+    CStage m_stage;
     std::vector<std::size_t> m_whole;
     std::vector<std::size_t> m_placed;
-    // Folders on the file systems the operation changed.
+    // After the folder is dropped, the final names are written; what the
+    // drop removes was cut.
+    bool m_syncAfterDrop;
+    bool m_dropRemovesCut;
+    // The command that starts once the targets are read.
+    std::string m_pendingLine;
+    // The cut command failed (rather than being stopped), and the step that
+    // cleans after it.
+    bool m_cutFailed;
+    CCutGroup m_cutGroup;
+    // Folders on the file systems the operation changed, and whether all
+    // of them were written since the last command.
     std::vector<std::string> m_changed;
+    bool m_synced;
     CCommandJob m_job;
     CSyncJob m_sync;
     long long m_syncMs;
-    bool m_synced;
     std::size_t m_nbCommands;
     std::size_t m_nbRun;
-    std::size_t m_nbFailed;
-    bool m_removedCut;
-    std::vector<std::string> m_errorLines;
-    // Disk used: kilobytes summed over the commands when there are several.
-    File_utils::T_SIZE m_diskKb;
-    std::string m_diskText;
-    // Totals of the sources, and the measure of the running command.
-    CTreeWalk m_totalWalk;
-    // Totals given by setSourceTotals: the amounts before each item and
-    // after the last, as CTreeWalk::getBytesBefore gives them; empty when
-    // the operation walks the sources itself.
-    std::vector<File_utils::T_SIZE> m_givenBytesBefore;
-    std::vector<File_utils::T_SIZE> m_givenEntriesBefore;
-    CTreeWalk m_doneWalk;
-    long long m_lastMeasure;
+    COperationResult m_result;
+    // Items before this one were all run to their end.
+    std::size_t m_doneThrough;
+    CProgressMeasure m_measure;
     // Clock of the first update, in milliseconds.
     long long m_startMs;
-    // Item whose progress m_doneWalk measures.
-    std::size_t m_measured;
     T_PROGRESS m_progress;
 };
 

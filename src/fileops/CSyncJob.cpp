@@ -1,6 +1,7 @@
 #include "CSyncJob.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -14,10 +15,9 @@
 namespace
 {
 using Clock_utils::nowMs;
+} // namespace
 
-// Writes the file system of each folder; 0, or the errno of the first
-// failure. Only calls that are safe in a child of a forked process.
-int syncAll(const std::vector<std::string>& folders)
+int CSyncJob::writeAll(const std::vector<std::string>& folders)
 {
     int error = 0;
     for (std::size_t i = 0; i < folders.size(); ++i)
@@ -40,7 +40,6 @@ int syncAll(const std::vector<std::string>& folders)
     }
     return error;
 }
-} // namespace
 
 CSyncJob::CSyncJob() : m_pid(-1), m_running(false), m_error(0), m_startMs(0), m_durationMs(0) {}
 
@@ -79,36 +78,61 @@ std::vector<std::string> CSyncJob::fileSystemsOf(const std::vector<std::string>&
 
 bool CSyncJob::start(const std::vector<std::string>& paths)
 {
+    return start(paths, &CSyncJob::writeAll);
+}
+
+bool CSyncJob::start(const std::vector<std::string>& paths, const T_WRITER& writer)
+{
     if (m_running)
         return false;
     m_error = 0;
     m_errorText.clear();
     m_startMs = nowMs();
     m_durationMs = 0;
-    const std::vector<std::string> folders = fileSystemsOf(paths);
+    m_folders = fileSystemsOf(paths);
     const pid_t pid = fork();
     if (pid < 0)
     {
         std::cerr << "CSyncJob::start: Error fork " << strerror(errno) << std::endl;
-        ended(syncAll(folders));
+        ended(writer(m_folders), 0);
         return false;
     }
     if (pid == 0)
-        _exit(syncAll(folders) & 0xff);
+        _exit(writer(m_folders) & 0xff);
     m_pid = pid;
     m_running = true;
     return true;
 }
 
-void CSyncJob::ended(const int error)
+void CSyncJob::reaped(const pid_t pid, const int status)
+{
+    if (pid != m_pid)
+        // Reaped elsewhere: whether it wrote everything is unknown, which
+        // counts as a failure.
+        ended(ECHILD, 0);
+    else if (WIFEXITED(status))
+        ended(WEXITSTATUS(status), 0);
+    else
+        ended(0, WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL);
+}
+
+void CSyncJob::ended(const int error, const int signal)
 {
     m_running = false;
     m_pid = -1;
-    m_error = error;
-    m_errorText = error != 0 ? strerror(error) : "";
+    m_error = signal != 0 ? -signal : error;
+    m_errorText.clear();
     m_durationMs = nowMs() - m_startMs;
-    if (error != 0)
-        std::cerr << "CSyncJob: Error writing to the device: " << m_errorText << std::endl;
+    if (m_error == 0)
+        return;
+    for (std::size_t i = 0; i < m_folders.size(); ++i)
+        m_errorText += (i == 0 ? "" : ", ") + m_folders[i];
+    m_errorText += m_folders.empty() ? "" : ": ";
+    if (signal != 0)
+        m_errorText += "ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    else
+        m_errorText += strerror(error);
+    std::cerr << "CSyncJob: Error writing to the device: " << m_errorText << std::endl;
 }
 
 bool CSyncJob::poll()
@@ -119,12 +143,7 @@ bool CSyncJob::poll()
     const pid_t pid = waitpid(m_pid, &status, WNOHANG);
     if (pid == 0)
         return false;
-    if (pid == m_pid && WIFEXITED(status))
-        ended(WEXITSTATUS(status));
-    else
-        // Ended by a signal, or reaped elsewhere: whether it wrote
-        // everything is unknown, which counts as a failure.
-        ended(pid == m_pid ? EINTR : ECHILD);
+    reaped(pid, status);
     return true;
 }
 
@@ -137,10 +156,7 @@ void CSyncJob::wait()
     do
         pid = waitpid(m_pid, &status, 0);
     while (pid < 0 && errno == EINTR);
-    if (pid == m_pid && WIFEXITED(status))
-        ended(WEXITSTATUS(status));
-    else
-        ended(pid == m_pid ? EINTR : ECHILD);
+    reaped(pid, status);
 }
 
 bool CSyncJob::isRunning() const

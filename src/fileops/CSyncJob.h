@@ -1,6 +1,7 @@
 #ifndef CSYNCJOB_H
 #define CSYNCJOB_H
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,6 +20,11 @@
 class CSyncJob
 {
 public:
+    // What the child does with the folders (one per file system): 0 when
+    // all were written, else the errno of the first failure. Runs after
+    // fork, so only calls that are safe there.
+    typedef std::function<int(const std::vector<std::string>&)> T_WRITER;
+
     CSyncJob();
     // A sync still running is waited for: what it writes must reach the card.
     ~CSyncJob();
@@ -28,6 +34,12 @@ public:
     // False, with a line on the standard error stream, when no child could
     // be made: the sync is then done here, blocking, and has ended.
     bool start(const std::vector<std::string>& paths);
+    // The same with another writer in the child (the tests make it fail or
+    // end by a signal).
+    bool start(const std::vector<std::string>& paths, const T_WRITER& writer);
+    // The program's writer: syncfs on each folder (sync where the kernel
+    // has none, or when the folder is gone).
+    static int writeAll(const std::vector<std::string>& folders);
 
     // Never blocks. True once the sync has ended.
     bool poll();
@@ -36,7 +48,8 @@ public:
 
     bool isRunning() const;
     // After the end: true when every file system was written; otherwise
-    // getError() says why.
+    // getError() names them and says why: the error of the first failure,
+    // or the signal that ended the child ("ended by signal 9 (Killed)").
     bool succeeded() const;
     const std::string& getError() const;
     // After the end: how long it took, in milliseconds.
@@ -50,12 +63,15 @@ private:
     CSyncJob(const CSyncJob&);
     CSyncJob& operator=(const CSyncJob&);
 
-    void ended(const int status);
+    // The child's end as waitpid gave it (pid: what waitpid returned).
+    void reaped(const pid_t pid, const int status);
+    void ended(const int error, const int signal);
 
     pid_t m_pid;
     bool m_running;
     int m_error;
     std::string m_errorText;
+    std::vector<std::string> m_folders;
     long long m_startMs;
     long long m_durationMs;
 };

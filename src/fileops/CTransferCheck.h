@@ -11,7 +11,7 @@
 #include "CFolderReader.h"
 #include "Check_utils.h"
 
-// The checks of a copy or move (see Check_utils::checkTransfer), made a
+// The checks of a copy or move (see Check_utils), made a
 // little at a time so that a large selection never stops the window loop:
 // first the destination folder is read, then the sources are walked, every
 // folder a few entries at a time. One lstat per entry below the sources at

@@ -112,21 +112,6 @@ bool Check_utils::isInside(const std::string& folder, const std::string& path)
     return resolvedPath.compare(0, prefix.size(), prefix) == 0;
 }
 
-Check_utils::T_TRANSFER Check_utils::checkTransfer(const std::vector<std::string>& sources,
-                                                   const std::string& destination, const bool move)
-{
-    return checkTransfer(sources, destination, move, fileSystemOf(destination));
-}
-
-Check_utils::T_TRANSFER Check_utils::checkTransfer(const std::vector<std::string>& sources,
-                                                   const std::string& destination, const bool move,
-                                                   const T_FS& destinationFs)
-{
-    CTransferCheck check(sources, destination, move, destinationFs);
-    check.finish();
-    return check.getResult();
-}
-
 std::vector<Check_utils::T_ENTRY> Check_utils::readFolder(const std::string& folder)
 {
     std::vector<T_ENTRY> entries;
@@ -194,12 +179,23 @@ std::vector<std::string> Check_utils::findingsLabels(const std::vector<std::stri
     return labels;
 }
 
-std::vector<std::string> Check_utils::spaceLabels(const T_SIZE needed, const T_SIZE free)
+std::vector<std::string> Check_utils::spaceLabels(const T_SIZE needed, const T_SIZE free,
+                                                  const bool replacing)
 {
     std::vector<std::string> labels;
     labels.push_back("Not enough space:");
     labels.push_back("Needed: " + File_utils::grouped(needed));
     labels.push_back("Free: " + File_utils::grouped(free));
+    if (replacing)
+        labels.push_back("New files go beside the old ones until whole.");
+    return labels;
+}
+
+std::vector<std::string> Check_utils::sameLabels(const std::vector<std::string>& names)
+{
+    std::vector<std::string> labels;
+    labels.push_back("Source and destination are the same:");
+    addNames(labels, names);
     return labels;
 }
 

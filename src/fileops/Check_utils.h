@@ -128,15 +128,6 @@ struct T_TRANSFER
 typedef File_utils::T_FOLDER_ENTRY T_ENTRY;
 std::vector<T_ENTRY> readFolder(const std::string& folder);
 
-// Checks the sources of a copy (move false) or move into the destination
-// folder, in one go (CTransferCheck does it a little at a time). Costs one lstat per entry below
-// the sources at most, and a read of the destination folder (and of folders a copy merges into).
-T_TRANSFER checkTransfer(const std::vector<std::string>& sources, const std::string& destination,
-                         const bool move);
-// The same against given file-system facts.
-T_TRANSFER checkTransfer(const std::vector<std::string>& sources, const std::string& destination,
-                         const bool move, const T_FS& destinationFs);
-
 // Short word for a problem, shown after the name in the question.
 std::string problemText(const T_PROBLEM problem);
 
@@ -146,15 +137,19 @@ std::string findFolded(const std::string& folder, const std::string& name);
 
 // Labels of the messages of the checks: folders refused for landing inside
 // themselves; entries the card cannot hold, or on another destination
-// folders that cannot be read (each "name (reason)"); the space
-// needed and free, with grouped digits as the panels show sizes; a name the
-// card refuses or changes; a name taken on the card by an entry that differs
-// only in case.
+// folders that cannot be read (each "name (reason)"); the space needed and
+// free, with grouped digits as the panels show sizes (and, when some of the
+// new entries replace old ones, that the new files need their room beside the
+// old ones until whole); a name the card refuses or changes; a name taken on
+// the card by an entry that differs only in case; entries copied or moved
+// onto themselves.
 std::vector<std::string> intoItselfLabels(const std::vector<std::string>& names, const bool move);
 std::vector<std::string> findingsLabels(const std::vector<std::string>& names, const bool fat);
-std::vector<std::string> spaceLabels(const T_SIZE needed, const T_SIZE free);
+std::vector<std::string> spaceLabels(const T_SIZE needed, const T_SIZE free,
+                                     const bool replacing = false);
 std::vector<std::string> nameLabels(const std::string& name);
 std::vector<std::string> takenLabels(const std::string& name, const std::string& taken);
+std::vector<std::string> sameLabels(const std::vector<std::string>& names);
 } // namespace Check_utils
 
 #endif

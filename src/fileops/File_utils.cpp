@@ -329,3 +329,41 @@ bool File_utils::diskInfo(std::string& title, std::vector<std::string>& lines)
     lines = diskInfoLabels(line);
     return true;
 }
+
+std::string File_utils::humanSize(const T_SIZE bytes)
+{
+    static const char kUnits[] = "KMGTPE";
+    if (bytes < 1024)
+    {
+        std::ostringstream plain;
+        plain << bytes;
+        return plain.str();
+    }
+    // Tenths of the unit, rounded up.
+    double value = static_cast<double>(bytes);
+    int unit = -1;
+    while (value >= 1024 && unit < 5)
+    {
+        value /= 1024;
+        ++unit;
+    }
+    std::ostringstream text;
+    long long tenths = static_cast<long long>(value * 10);
+    if (static_cast<double>(tenths) < value * 10)
+        ++tenths;
+    if (tenths < 100)
+    {
+        text << tenths / 10 << "." << tenths % 10 << kUnits[unit];
+        return text.str();
+    }
+    long long whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) < value)
+        ++whole;
+    if (whole >= 1024 && unit < 5)
+    {
+        text << "1.0" << kUnits[unit + 1];
+        return text.str();
+    }
+    text << whole << kUnits[unit];
+    return text.str();
+}

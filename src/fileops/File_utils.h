@@ -21,6 +21,11 @@ void formatSize(std::string& size);
 // The value in decimal digits grouped that way, as the panels show sizes.
 std::string grouped(const T_SIZE value);
 
+// A size in bytes as "du -h" writes it: below 1024 the plain number, else
+// the number of the largest unit that keeps it below 1024, rounded up, with
+// one decimal below 10.
+std::string humanSize(const T_SIZE bytes);
+
 // Size in bytes of the file (links followed); 0 when it cannot be read.
 T_SIZE getFileSize(const std::string& path);
 

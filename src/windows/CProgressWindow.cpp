@@ -143,7 +143,7 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
     return true;
 }
 
-bool CProgressWindow::keyHold()
+bool CProgressWindow::askPending()
 {
     if (m_operation.getState() != COperation::T_STATE_QUESTION)
         return false;
@@ -175,7 +175,7 @@ bool CProgressWindow::update()
             m_retVal = 1;
             return false;
         }
-        // The question is asked by keyHold in this window's next frame.
+        // The question is asked by askPending in this window's next frame.
         if (state == COperation::T_STATE_QUESTION)
             return false;
         const Uint32 now = SDL_GetTicks();

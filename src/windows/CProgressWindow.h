@@ -25,7 +25,8 @@
 //
 // When the operation waits for the answer to an overwrite question, the
 // window calls its owner's answerQuestion from within its own loop, at the
-// next frame; the question is drawn over the progress once that shows.
+// next frame (askPending); the question is drawn over the progress once
+// that shows.
 // execute() returns 1 when the operation is done.
 class CProgressWindow : public CWindow
 {
@@ -40,8 +41,8 @@ public:
     // the main screen.
     virtual bool hidesEndedWindows() const;
     virtual bool keyPress(const SDL_Event& event);
-    // Asks the pending overwrite question.
-    virtual bool keyHold();
+    // Asks the overwrite question the operation waits for, if any.
+    virtual bool askPending();
     virtual bool update();
     // Stops the operation as "Stop?" "Yes" does and goes on until it is
     // done; a rename (one quick mv) is let finish.

@@ -2,11 +2,15 @@
 // shown, in order, for each answer, on real folders with the real commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Check_utils.h"
 #include "Operation_utils.h"
+#include "RecordingFileSystem.h"
 #include "ScriptedUser.h"
 #include "SlowCommand.h"
 #include "TestSupport.h"
@@ -137,7 +141,7 @@ TEST_F(OperationFlow, AStoppedCopyLeavesNoCutCopyAndNoBox)
     EXPECT_EQ(std::string(4 * 16384, 'f'), readFile(m_src / "film"));
 }
 
-TEST_F(OperationFlow, RenameAsksOverATakenNameAndAgainForTheSameNameInsideAFolder)
+TEST_F(OperationFlow, RenameAsksOverATakenFileAndRefusesAFolder)
 {
     const struct
     {
@@ -153,16 +157,12 @@ TEST_F(OperationFlow, RenameAsksOverATakenNameAndAgainForTheSameNameInsideAFolde
          {"Yes"},
          {"Question: Overwrite b? [Yes|No] -> Yes"},
          true},
-        {"a folder holding a: Yes, then No",
+        // A rename never moves the entry into another folder.
+        {"a folder holding a: refused",
          true,
-         {"Yes", "No"},
-         {"Question: Overwrite b? [Yes|No] -> Yes", "Question: Overwrite a? [Yes|No] -> No"},
+         {},
+         {"Error: Cannot rename to \"b\": | a folder of that name is there"},
          false},
-        {"a folder holding a: Yes twice",
-         true,
-         {"Yes", "Yes"},
-         {"Question: Overwrite b? [Yes|No] -> Yes", "Question: Overwrite a? [Yes|No] -> Yes"},
-         true},
     };
     for (const auto& c : cases)
     {
@@ -235,5 +235,172 @@ TEST_F(OperationFlow, DiskInfoWithoutTheMemoryCardSaysSo)
     EXPECT_EQ("File_utils::diskInfo: Unable to find /dev/mmcblk0p1\n",
               testing::internal::GetCapturedStderr());
     EXPECT_EQ(T_TEXTS({"Error: No memory card was found."}), user.record());
+}
+
+// A box as the scripted user records it.
+std::string box(const std::string& title, const T_TEXTS& lines)
+{
+    std::string text = title;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i == 0 ? " " : " | ") + lines[i];
+    return text;
+}
+
+TEST_F(OperationFlow, NamesThatWouldLeaveTheFolderOrAreBlankAreRefusedWithWhy)
+{
+    writeFile(m_src / "a", "A");
+    makeDir(m_src / "folder");
+    writeFile(m_src / "folder/a", "inner");
+    ASSERT_EQ(0, symlink("folder", (m_src / "link").c_str()));
+    const T_TEXTS before = listDir(m_src.path());
+    const struct
+    {
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {".", "it is the folder itself"},
+        {"..", "it is the folder above"},
+        {"folder/b", "a name cannot hold \"/\""},
+        {"   ", "the name is blank"},
+        {"folder", "a folder of that name is there"},
+        {"link", "a folder of that name is there"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        ScriptedUser user;
+        Operation_utils::renameFile(user, m_src / "a", m_src.path() + "/" + c.typed);
+        EXPECT_EQ(
+            T_TEXTS({box("Error:", {std::string("Cannot rename to \"") + c.typed + "\":", c.why})}),
+            user.record());
+        EXPECT_EQ(before, listDir(m_src.path()));
+        EXPECT_EQ("A", readFile(m_src / "a"));
+        EXPECT_EQ(T_TEXTS({"a"}), listDir(m_src / "folder"));
+    }
+    ScriptedUser user;
+    Operation_utils::makeDirectory(user, m_src / "  ");
+    EXPECT_EQ(T_TEXTS({box("Error:", {"Cannot make directory \"  \":", "the name is blank"})}),
+              user.record());
+    EXPECT_EQ(before, listDir(m_src.path()));
+}
+
+TEST_F(OperationFlow, ACopyOntoItselfIsRefusedBeforeAnyQuestionAndTheRestGoes)
+{
+    for (const bool move : {false, true})
+    {
+        SCOPED_TRACE(move ? "move" : "copy");
+        TempDir src;
+        TempDir dst;
+        writeFile(src / "a", "A");
+        writeFile(src / "b", "B");
+        writeFile(dst / "c", "C");
+        ScriptedUser user;
+        const std::vector<std::string> sources = {src / "a", dst / "c", src / "b"};
+        if (move)
+            Operation_utils::moveFile(user, sources, src.path());
+        else
+            Operation_utils::copyFile(user, sources, src.path());
+        EXPECT_EQ(T_TEXTS({box("Error:", Check_utils::sameLabels({"a", "b"}))}), user.record());
+        EXPECT_EQ(T_TEXTS({"a", "b", "c"}), listDir(src.path()));
+        EXPECT_EQ("A", readFile(src / "a"));
+        EXPECT_EQ(T_TEXTS(move ? 0 : 1, "c"), listDir(dst.path()));
+    }
+}
+
+// Puts a stand-in for cp first on PATH for its life: it copies as cp does,
+// but a source file vanishes while it runs, which it reports as cp does.
+class VanishingCopy
+{
+public:
+    VanishingCopy(const std::string& dir, const std::string& gone)
+        : m_oldPath(getenv("PATH") != NULL ? getenv("PATH") : "/usr/bin:/bin")
+    {
+        const std::string realCp = outputOf("command -v cp");
+        makeDir(dir + "/bin");
+        writeFile(dir + "/bin/cp", "#!/bin/sh\nrm -f '" + gone + "'\n" +
+                                       realCp.substr(0, realCp.find('\n')) +
+                                       " \"$@\"\necho \"cp: cannot stat '" + gone +
+                                       "': No such file or directory\" >&2\nexit 1\n");
+        chmod((dir + "/bin/cp").c_str(), 0755);
+        setenv("PATH", (dir + "/bin:" + m_oldPath).c_str(), 1);
+    }
+    ~VanishingCopy() { setenv("PATH", m_oldPath.c_str(), 1); }
+
+private:
+    const std::string m_oldPath;
+};
+
+TEST_F(OperationFlow, AFolderWhoseFileVanishedDuringTheCopyIsNotPlacedAndSaysSo)
+{
+    makeDir(m_src / "d");
+    writeFile(m_src / "d/kept", "k");
+    writeFile(m_src / "d/gone", "g");
+    TempDir tools;
+    {
+        VanishingCopy copy(tools.path(), m_src / "d/gone");
+        ScriptedUser user;
+        testing::internal::CaptureStderr();
+        Operation_utils::copyFile(user, {m_src / "d"}, m_dst.path());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(T_TEXTS({box("Error:", {"1 of 1 items failed",
+                                          "cp: cannot stat '" + (m_src / "d/gone") +
+                                              "': No such file or directory",
+                                          "Cut copies were removed."})}),
+                  user.record());
+    }
+    EXPECT_TRUE(listDir(m_dst.path()).empty()) << "the item was reported failed: not placed";
+}
+
+TEST_F(OperationFlow, AFolderMergesIntoItsNamesakeAndTheBoxNamesWhatWasNotReplaced)
+{
+    makeDir(m_src / "roms");
+    writeFile(m_src / "roms/a.bin", "new a");
+    writeFile(m_src / "roms/b.bin", "new b");
+    writeFile(m_src / "roms/saves", "a file where a folder is");
+    makeDir(m_dst / "roms");
+    writeFile(m_dst / "roms/a.bin", "old a");
+    writeFile(m_dst / "roms/mine", "mine");
+    makeDir(m_dst / "roms/saves");
+    ScriptedUser user({"Yes"});
+    Operation_utils::copyFile(user, {m_src / "roms"}, m_dst.path());
+    EXPECT_EQ(T_TEXTS({overwrite("roms", "Yes"),
+                       box("Error:", {"1 of 1 items failed",
+                                      "roms/saves not replaced (a folder is there)"})}),
+              user.record());
+    EXPECT_EQ(T_TEXTS({"a.bin", "b.bin", "mine", "saves"}), listDir(m_dst / "roms"));
+    EXPECT_EQ("new a", readFile(m_dst / "roms/a.bin"));
+    EXPECT_EQ("mine", readFile(m_dst / "roms/mine"));
+    EXPECT_EQ(T_TEXTS({"roms"}), listDir(m_dst.path())) << "no temporary folder left";
+}
+
+TEST_F(OperationFlow, OnFatWhatTheCardCannotHoldIsSkippedOnlyOnSkipThem)
+{
+    const struct
+    {
+        T_TEXTS answers;
+        const char* answer;
+        T_TEXTS copied;
+    } cases[] = {
+        {{"Skip them"}, "Skip them", {"ok"}},
+        {{"Cancel"}, "Cancel", {}},
+        {{}, "(cancelled)", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        TempDir src;
+        TempDir dst;
+        writeFile(src / "a:b", "x");
+        writeFile(src / "ok", "y");
+        RecordingFileSystem fs(dst.path());
+        fs.fat = true;
+        ScriptedUser user(c.answers);
+        Operation_utils::copyFile(user, {src / "a:b", src / "ok"}, dst.path(), fs);
+        const T_TEXTS question = Check_utils::findingsLabels(
+            {"a:b (" + Check_utils::problemText(Check_utils::T_PROBLEM_NAME_REFUSED) + ")"});
+        EXPECT_EQ(T_TEXTS({box("Question:", question) + " [Skip them|Cancel] -> " + c.answer}),
+                  user.record());
+        EXPECT_EQ(c.copied, listDir(dst.path()));
+    }
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "Globals.h"
 #include "Operation_utils.h"
 #include "ProgressBox_utils.h"
+#include "RecordingFileSystem.h"
 #include "SDL_utils.h"
 #include "SlowCommand.h"
 #include "TestSupport.h"
@@ -162,7 +163,7 @@ TEST_F(OperationUi, ALongCopyShowsItsProgressAndStopsOnBAndYes)
             }
         }
     });
-    Operation_utils::copyFile({m_left / "film"}, m_right.path());
+    Operation_utils::copyFile(TestSupport::screenUser(), {m_left / "film"}, m_right.path());
     FrameHook::remove();
 
     ASSERT_EQ(2u, fills.size()) << "two pictures of the bar";
@@ -173,6 +174,56 @@ TEST_F(OperationUi, ALongCopyShowsItsProgressAndStopsOnBAndYes)
     EXPECT_EQ(0, unexpected) << "a stop is no failure: no other box";
     EXPECT_EQ(std::vector<std::string>({"other"}), listDir(m_right.path()));
     EXPECT_EQ(std::string(4 * 16384, 'f'), readFile(m_left / "film"));
+}
+
+TEST_F(OperationUi, WhileWritingToTheCardTheBarIsFullAndBAsksNothing)
+{
+    writeFile(m_left / "save.dat", std::string(5000, 's'));
+    RecordingFileSystem fs(m_left.path());
+    fs.holdSyncs();
+    CCommander commander(m_left.path(), m_right.path());
+
+    // Phases: 0 wait for the box while the card is written; 1 B was
+    // pressed; 2 a frame went by after it, the syncs are let go.
+    int phase = 0;
+    bool full = false;
+    int unexpected = 0;
+    FrameHook::install([&] {
+        if (keysPending())
+            return;
+        if (dynamic_cast<const CDialog*>(top()) != NULL)
+        {
+            ++unexpected;
+            pushKeyDown(SDLK_LALT);
+            return;
+        }
+        if (phase == 0 && progressShown() &&
+            textDrawnAt(kBoxX + 10, kBoxY + 3, m_font, "Writing to the card...",
+                        Globals::g_colorTextTitle))
+        {
+            full = barFill() == kBarWidth - 2 &&
+                   textDrawnAt(kBoxX + 10, kBoxY + 34, m_font, "Cannot be stopped",
+                               Globals::g_colorTextNormal) &&
+                   textDrawnAt(kBoxX + 10, kBoxY + 64, m_font, "5,000 of 5,000",
+                               Globals::g_colorTextNormal);
+            phase = 1;
+            pushKeyDown(SDLK_LALT);
+        }
+        else if (phase == 1)
+            phase = 2;
+        else if (phase == 2)
+        {
+            phase = 3;
+            fs.releaseSyncs();
+        }
+    });
+    Operation_utils::copyFile(TestSupport::screenUser(), {m_left / "save.dat"}, m_right.path(), fs);
+    FrameHook::remove();
+
+    EXPECT_EQ(3, phase);
+    EXPECT_TRUE(full) << "the bar full and the amount the total";
+    EXPECT_EQ(0, unexpected) << "B asks nothing while the card is written";
+    EXPECT_EQ(std::string(5000, 's'), readFile(m_right / "save.dat"));
 }
 
 TEST_F(OperationUi, DiskUsedDrawsPleaseWaitBeforeDuRunsAndKeepsItWhileItRuns)
@@ -212,7 +263,7 @@ TEST_F(OperationUi, DiskUsedDrawsPleaseWaitBeforeDuRunsAndKeepsItWhileItRuns)
             pushKeyDown(SDLK_LCTRL);
         }
     });
-    Operation_utils::diskUsed({m_left / "a"});
+    Operation_utils::diskUsed(TestSupport::screenUser(), {m_left / "a"});
     FrameHook::remove();
 
     EXPECT_TRUE(duStarted);

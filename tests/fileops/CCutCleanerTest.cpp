@@ -96,6 +96,25 @@ TEST_F(CutCleaner, AnExistingTargetKeepsWhatWasThereAndLosesTheCutAndTheNew)
     EXPECT_EQ("file:mine", files()["/dst/mine"]);
 }
 
+TEST_F(CutCleaner, AnOlderFileOfAnotherSizeThatTheCommandDidNotReachStays)
+{
+    makeDir(m_dst);
+    makeDir(m_dst + "/sub");
+    writeFile(m_dst + "/sub/two", "older and longer");
+    writeFile(m_dst + "/sub/three", "old");
+    CTreeWalk walk;
+    walk.startSnapshot(m_dst);
+    walk.finish();
+    const CTreeWalk::T_SNAPSHOT before = walk.getSnapshot();
+    // The command was cut after it made one: two and three are untouched.
+    writeFile(m_dst + "/one", "11");
+    clean(before, true);
+    EXPECT_FALSE(m_cleaner.isWhole());
+    EXPECT_EQ("file:older and longer", files()["/dst/sub/two"]);
+    EXPECT_EQ("file:old", files()["/dst/sub/three"]);
+    EXPECT_EQ(0u, files().count("/dst/one")) << "the cut new file goes";
+}
+
 TEST_F(CutCleaner, NothingIsRemovedWhenTheLookBeforeWasIncompleteOrTheCopyIsWhole)
 {
     makeDir(m_dst);

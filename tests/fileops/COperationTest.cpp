@@ -200,8 +200,9 @@ const StopCase kStopCases[] = {
      },
      {"d"},
      [](const T_LISTING& before) { return before; }},
-    // Into an existing directory: what was there stays, what the command
-    // made goes, and so does the file it was cut while rewriting.
+    // Into an existing directory (a merge): the copy was written beside
+    // it, so every file there keeps its old content, the one the command
+    // was cut while writing too.
     {"IntoExistingDirectory",
      [](const std::string& src, const std::string& dst) {
          makeDir(src + "/d");
@@ -213,11 +214,27 @@ const StopCase kStopCases[] = {
          writeFile(dst + "/d/zcut", "old");
      },
      {"d"},
-     [](const T_LISTING& before) {
-         T_LISTING after = TreeListing::removed(before, "/dst/d/zcut");
-         after["/dst/d/keep"] = "file:new keep";
-         return after;
-     }},
+     [](const T_LISTING& before) { return before; }},
+    // A merge of four files, with new folders, links and a file with
+    // another hard link in the destination: cut in one of its files, it
+    // leaves every entry there as it was and nothing outside written.
+    {"MergeOfFourFiles",
+     [](const std::string& src, const std::string& dst) {
+         makeDir(src + "/d");
+         makeDir(src + "/d/new");
+         writeFile(src + "/d/new/x", "x");
+         for (const char* name : {"1", "2", "3"})
+             writeFile(src + "/d/" + name, std::string("new ") + name);
+         writeFile(src + "/d/4", kBig);
+         makeDir(dst + "/d");
+         writeFile(dst + "/outside", "theirs");
+         writeFile(dst + "/d/1", "old 1");
+         symlink("../outside", (dst + "/d/2").c_str());
+         link((dst + "/outside").c_str(), (dst + "/d/3").c_str());
+         writeFile(dst + "/d/4", "old 4");
+     },
+     {"d"},
+     [](const T_LISTING& before) { return before; }},
     // Items of the command that are whole stay.
     {"TwoItemsTheFirstWhole",
      [](const std::string& src, const std::string&) {

@@ -2,8 +2,11 @@
 // path that is not there, and the child that writes them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CSyncJob.h"
@@ -34,5 +37,35 @@ TEST(SyncJob, WritesEachFileSystemOnceFromTheNearestFolderThatExists)
     EXPECT_FALSE(job.isRunning());
     EXPECT_TRUE(job.succeeded()) << job.getError();
     EXPECT_GE(job.getDurationMs(), 0);
+}
+
+TEST(SyncJob, AFailureOrASignalInTheChildIsReportedWithTheFileSystem)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* what;
+        CSyncJob::T_WRITER writer;
+        std::string error;
+    } cases[] = {
+        {"an error", [](const std::vector<std::string>&) { return EIO; },
+         dir.path() + ": Input/output error"},
+        {"a signal",
+         [](const std::vector<std::string>&) {
+             kill(getpid(), SIGKILL);
+             return 0;
+         },
+         dir.path() + ": ended by signal 9 (Killed)"},
+        {"success", [](const std::vector<std::string>&) { return 0; }, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSyncJob job;
+        ASSERT_TRUE(job.start({dir.path()}, c.writer));
+        job.wait();
+        EXPECT_EQ(c.error.empty(), job.succeeded());
+        EXPECT_EQ(c.error, job.getError());
+    }
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Check_utils.h"
 #include "FaultyFolders.h"
 #include "TestSupport.h"
+#include "TransferCheckRun.h"
 
 using namespace TestSupport;
 using Check_utils::T_FINDING;
@@ -130,7 +131,7 @@ protected:
         std::vector<std::string> sources;
         for (const std::string& name : names)
             sources.push_back(m_src + "/" + name);
-        return Check_utils::checkTransfer(sources, m_dst, move, fsOf(m_dst, fat));
+        return TransferCheckRun::checkTransfer(sources, m_dst, move, fsOf(m_dst, fat));
     }
 
     TempDir m_root;
@@ -238,7 +239,8 @@ TEST_F(Transfer, AMoveWithinOneFileSystemNeedsNothingAndACopyIntoAFolderMergesWi
     // From another file system a move copies everything.
     T_FS elsewhere = fsOf(m_dst, false);
     elsewhere.device += 1;
-    const T_TRANSFER across = Check_utils::checkTransfer({m_src + "/docs"}, m_dst, true, elsewhere);
+    const T_TRANSFER across =
+        TransferCheckRun::checkTransfer({m_src + "/docs"}, m_dst, true, elsewhere);
     EXPECT_EQ(4 * kCluster, across.items[0].needed);
 }
 
@@ -252,7 +254,7 @@ TEST_F(Transfer, AFolderIntoItselfOrBelowItselfIsRefusedAndCountsNothing)
     {
         for (const std::string& destination : {m_src + "/deep", m_src + "/deep/er"})
         {
-            const T_TRANSFER result = Check_utils::checkTransfer(
+            const T_TRANSFER result = TransferCheckRun::checkTransfer(
                 {m_src + "/deep", m_src + "/file"}, destination, move, fsOf(m_src, false));
             ASSERT_EQ(2u, result.items.size());
             EXPECT_TRUE(result.items[0].intoItself) << destination;
@@ -261,9 +263,10 @@ TEST_F(Transfer, AFolderIntoItselfOrBelowItselfIsRefusedAndCountsNothing)
         }
     }
     // Into its own parent, where it already is, is no such case.
-    EXPECT_FALSE(Check_utils::checkTransfer({m_src + "/deep"}, m_src, false, fsOf(m_src, false))
-                     .items[0]
-                     .intoItself);
+    EXPECT_FALSE(
+        TransferCheckRun::checkTransfer({m_src + "/deep"}, m_src, false, fsOf(m_src, false))
+            .items[0]
+            .intoItself);
 }
 
 TEST_F(Transfer, ALittleAtATimeFindsWhatOneGoFinds)
@@ -276,7 +279,8 @@ TEST_F(Transfer, ALittleAtATimeFindsWhatOneGoFinds)
     writeFile(m_src + "/deep/F1", "1");
     writeFile(m_src + "/top.txt", "1");
     const std::vector<std::string> sources = {m_src + "/deep", m_src + "/top.txt"};
-    const T_TRANSFER whole = Check_utils::checkTransfer(sources, m_dst, false, fsOf(m_dst, true));
+    const T_TRANSFER whole =
+        TransferCheckRun::checkTransfer(sources, m_dst, false, fsOf(m_dst, true));
 
     // No time at all: every step looks at a few entries only.
     CTransferCheck check(sources, m_dst, false, fsOf(m_dst, true));
@@ -339,14 +343,15 @@ TEST_F(Transfer, EachWalkedItemIsMeasuredAsTheOperationsOwnWalkCountsIt)
     // Not walked: a move within one file system, a folder into itself, and
     // anything when nothing is known of the destination.
     EXPECT_FALSE(check({"docs"}, false, true).items[0].measured);
-    EXPECT_FALSE(Check_utils::checkTransfer({m_src + "/docs"}, m_src + "/docs/sub", false,
-                                            fsOf(m_src, false))
+    EXPECT_FALSE(TransferCheckRun::checkTransfer({m_src + "/docs"}, m_src + "/docs/sub", false,
+                                                 fsOf(m_src, false))
                      .items[0]
                      .measured);
     T_FS unknown = fsOf(m_dst, false);
     unknown.valid = false;
-    EXPECT_FALSE(
-        Check_utils::checkTransfer({m_src + "/five"}, m_dst, false, unknown).items[0].measured);
+    EXPECT_FALSE(TransferCheckRun::checkTransfer({m_src + "/five"}, m_dst, false, unknown)
+                     .items[0]
+                     .measured);
 }
 
 TEST_F(Transfer, AFolderThatCannotBeReadIsAFindingNotAShortCount)

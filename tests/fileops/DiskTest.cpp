@@ -150,7 +150,7 @@ TEST_F(Disk, DiskUsedShowsTheTotalOfAllPaths)
     ASSERT_FALSE(total.empty());
 
     ScriptedScreen screen({kOk});
-    Operation_utils::diskUsed({m_root / "a", m_root / "b c"});
+    Operation_utils::diskUsed(TestSupport::screenUser(), {m_root / "a", m_root / "b c"});
     EXPECT_TRUE(showsMessage(screen, "Disk used:", {"2 items selected", "Disk used: " + total}));
 }
 
@@ -158,7 +158,7 @@ TEST_F(Disk, DiskUsedOfAMissingPathShowsDusTotalThenItsError)
 {
     ScriptedScreen screen({kOk, kOk});
     testing::internal::CaptureStderr();
-    Operation_utils::diskUsed({m_root / "missing"});
+    Operation_utils::diskUsed(TestSupport::screenUser(), {m_root / "missing"});
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(showsMessage(screen, "Disk used:", {"1 items selected", "Disk used: 0"}, 0, 2));
     // du's own words, as it wrote them on the standard error stream.
@@ -173,7 +173,7 @@ TEST_F(Disk, DiskInfoWithoutTheMemoryCardSaysSoOnStandardErrorAndInAnErrorBox)
         GTEST_SKIP() << "this machine has /dev/mmcblk0p1";
     ScriptedScreen screen({kOk});
     testing::internal::CaptureStderr();
-    Operation_utils::diskInfo();
+    Operation_utils::diskInfo(TestSupport::screenUser());
     EXPECT_EQ("File_utils::diskInfo: Unable to find /dev/mmcblk0p1\n",
               testing::internal::GetCapturedStderr());
     EXPECT_TRUE(showsMessage(screen, "Error:", {"No memory card was found."}));
@@ -193,7 +193,7 @@ TEST_F(Disk, DiskInfoShowsTheFirstLineOfTheMemoryCard)
                 mount("/dev/mmcblk0p12", (m_root / "card2").c_str(), "tmpfs", 0, "size=2m") != 0)
                 return ChildProcess::kUnsupported;
             ScriptedScreen screen({kOk});
-            Operation_utils::diskInfo();
+            Operation_utils::diskInfo(TestSupport::screenUser());
             return showsMessage(screen, "Disk information:",
                                 {"Size: 1.0M", "Used: 0 (0%)", "Available: 1.0M"})
                        ? 0
@@ -223,8 +223,8 @@ TEST_F(Disk, WhenTheShellCannotBeStartedDiskUsedSaysSoAndDiskInfoShowsNothing)
                 return ChildProcess::kUnsupported;
             }
             ScriptedScreen screen({kOk});
-            Operation_utils::diskUsed({m_root.path()});
-            Operation_utils::diskInfo();
+            Operation_utils::diskUsed(TestSupport::screenUser(), {m_root.path()});
+            Operation_utils::diskInfo(TestSupport::screenUser());
             // Only the failure of the measure is shown, no total.
             return showsMessage(screen, "Error:",
                                 {"1 of 1 items failed", "CCommandJob: cannot start /bin/sh"})

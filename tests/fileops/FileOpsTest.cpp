@@ -155,9 +155,9 @@ TEST_P(Overwrite, AnswersDecideWhichItemsAreHandled)
 
     ScriptedScreen screen(c.answers);
     if (move)
-        Operation_utils::moveFile(sources, m_dst);
+        Operation_utils::moveFile(TestSupport::screenUser(), sources, m_dst);
     else
-        Operation_utils::copyFile(sources, m_dst);
+        Operation_utils::copyFile(TestSupport::screenUser(), sources, m_dst);
 
     T_LISTING expected = before;
     for (int i : c.handled)
@@ -179,27 +179,23 @@ INSTANTIATE_TEST_SUITE_P(FileOps, Overwrite,
                                     std::get<1>(info.param).name;
                          });
 
-TEST_F(FileOps, CopyOrMoveIntoItsOwnDirectoryAsksChangesNothingAndReportsTheRefusal)
+TEST_F(FileOps, CopyOrMoveIntoItsOwnDirectoryIsRefusedBeforeAnyQuestion)
 {
     writeFile(m_src + "/a.txt", "content");
     const T_LISTING before = listing();
     for (const bool move : {false, true})
     {
-        // The question, then the "Error:" box with the command's words.
-        ScriptedScreen screen({kYes, {SDLK_LCTRL}});
-        // cp and mv refuse on their own and say so.
-        const std::string errors = stderrOf([&] {
-            if (move)
-                Operation_utils::moveFile({m_src + "/a.txt"}, m_src);
-            else
-                Operation_utils::copyFile({m_src + "/a.txt"}, m_src);
-        });
+        // Only the "Error:" box that says why.
+        ScriptedScreen screen({T_ANSWER{SDLK_LCTRL}});
+        if (move)
+            Operation_utils::moveFile(TestSupport::screenUser(), {m_src + "/a.txt"}, m_src);
+        else
+            Operation_utils::copyFile(TestSupport::screenUser(), {m_src + "/a.txt"}, m_src);
         EXPECT_EQ(before, listing()) << (move ? "move" : "copy");
-        ASSERT_EQ(2u, screen.getNbDialogs());
-        EXPECT_NE(std::string::npos, errors.find("a.txt")) << errors;
+        ASSERT_EQ(1u, screen.getNbDialogs());
         SDL_Surface* expected = ScriptedScreen::expectedPicture(
-            "Error:", {"1 of 1 items failed", errors.substr(0, errors.find('\n'))}, {"OK"});
-        EXPECT_TRUE(ScriptedScreen::samePixels(expected, screen.getPicture(1)));
+            "Error:", {"Source and destination are the same:", "a.txt"}, {"OK"});
+        EXPECT_TRUE(ScriptedScreen::samePixels(expected, screen.getPicture(0)));
         SDL_FreeSurface(expected);
     }
 }
@@ -216,7 +212,7 @@ TEST_F(FileOps, CopyIntoTheRootDirectoryAsksAboutTheEntryThere)
             if (!ChildProcess::enterRoot(m_root.path()))
                 return ChildProcess::kUnsupported;
             ScriptedScreen screen({kNo});
-            Operation_utils::copyFile({"/src/a.txt", "/src/b.txt"}, "/");
+            Operation_utils::copyFile(TestSupport::screenUser(), {"/src/a.txt", "/src/b.txt"}, "/");
             if (screen.getNbDialogs() != 1)
                 return 1;
             return isOverwriteQuestion(screen.getPicture(0), "a.txt", kTransferOptions) ? 0 : 2;
@@ -249,7 +245,8 @@ struct RenameCase
     {
         T_RESULT_UNCHANGED,
         T_RESULT_RENAMED,
-        T_RESULT_INTO_DIRECTORY
+        // Refused with a box ("OK" is the answer).
+        T_RESULT_REFUSED
     } result;
 };
 
@@ -258,27 +255,17 @@ const RenameCase kRenameCases[] = {
     {"ExistingAnsweredNo", RenameCase::T_TARGET_FILE, {kRenameNo}, RenameCase::T_RESULT_UNCHANGED},
     {"ExistingCancelled", RenameCase::T_TARGET_FILE, {kButtonB}, RenameCase::T_RESULT_UNCHANGED},
     {"ExistingAnsweredYes", RenameCase::T_TARGET_FILE, {kYes}, RenameCase::T_RESULT_RENAMED},
-    {"ExistingDirectoryAnsweredYes",
-     RenameCase::T_TARGET_DIR,
+    // A folder of that name, whatever it holds, is no name to rename to:
+    // the box says why, nothing is asked.
+    {"ExistingDirectory", RenameCase::T_TARGET_DIR, {kYes}, RenameCase::T_RESULT_REFUSED},
+    {"NamesakeInDirectory",
+     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
      {kYes},
-     RenameCase::T_RESULT_INTO_DIRECTORY},
-    // The entry in the folder gets a question of its own.
-    {"NamesakeInDirectoryAnsweredNo",
-     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
-     {kYes, kRenameNo},
-     RenameCase::T_RESULT_UNCHANGED},
-    {"NamesakeInDirectoryCancelled",
-     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
-     {kYes, kButtonB},
-     RenameCase::T_RESULT_UNCHANGED},
-    {"NamesakeInDirectoryAnsweredYes",
-     RenameCase::T_TARGET_DIR_WITH_NAMESAKE,
-     {kYes, kYes},
-     RenameCase::T_RESULT_INTO_DIRECTORY},
+     RenameCase::T_RESULT_REFUSED},
     {"CaseVariantInDirectory",
      RenameCase::T_TARGET_DIR_WITH_CASE_VARIANT,
      {kYes},
-     RenameCase::T_RESULT_INTO_DIRECTORY},
+     RenameCase::T_RESULT_REFUSED},
 };
 
 void PrintTo(const RenameCase& c, std::ostream* os)
@@ -308,22 +295,23 @@ TEST_P(Rename, OverwritesOnlyAfterYes)
     const T_LISTING before = listing();
 
     ScriptedScreen screen(c.answers);
-    Operation_utils::renameFile(m_src + "/a.txt", m_src + "/b.txt");
+    Operation_utils::renameFile(TestSupport::screenUser(), m_src + "/a.txt", m_src + "/b.txt");
 
     T_LISTING expected = before;
     if (c.result == RenameCase::T_RESULT_RENAMED)
         expected = TreeListing::renamed(before, "/src/a.txt", "/src/b.txt");
-    if (c.result == RenameCase::T_RESULT_INTO_DIRECTORY)
-        expected = TreeListing::renamed(before, "/src/a.txt", "/src/b.txt/a.txt");
     EXPECT_EQ(expected, listing());
     ASSERT_EQ(c.answers.size(), screen.getNbDialogs());
-    if (!c.answers.empty())
+    if (c.result == RenameCase::T_RESULT_REFUSED)
+    {
+        SDL_Surface* box = ScriptedScreen::expectedPicture(
+            "Error:", {"Cannot rename to \"b.txt\":", "a folder of that name is there"}, {"OK"});
+        EXPECT_TRUE(ScriptedScreen::samePixels(box, screen.getPicture(0)));
+        SDL_FreeSurface(box);
+    }
+    else if (!c.answers.empty())
     {
         EXPECT_TRUE(isOverwriteQuestion(screen.getPicture(0), "b.txt", {"Yes", "No"}));
-    }
-    if (c.answers.size() > 1)
-    {
-        EXPECT_TRUE(isOverwriteQuestion(screen.getPicture(1), "a.txt", {"Yes", "No"}));
     }
 }
 
@@ -347,7 +335,8 @@ TEST_F(FileOps, RemoveDeletesEachPathWithEverythingBelowIt)
     const T_LISTING before = listing();
 
     ScriptedScreen screen;
-    Operation_utils::removeFile({m_src + "/dir", m_src + "/file", m_src + "/link"});
+    Operation_utils::removeFile(TestSupport::screenUser(),
+                                {m_src + "/dir", m_src + "/file", m_src + "/link"});
 
     T_LISTING expected = TreeListing::removed(before, "/src/dir");
     expected = TreeListing::removed(expected, "/src/file");
@@ -360,20 +349,22 @@ TEST_F(FileOps, RemoveOfAnEmptyListDoesNothing)
 {
     writeFile(m_src + "/file", "z");
     const T_LISTING before = listing();
-    const std::string errors = stderrOf([] { Operation_utils::removeFile({}); });
+    const std::string errors =
+        stderrOf([] { Operation_utils::removeFile(TestSupport::screenUser(), {}); });
     EXPECT_EQ(before, listing());
     EXPECT_EQ("", errors);
 }
 
 TEST_F(FileOps, MakeDirectoryCreatesMissingParentsAndAcceptsAnExistingOne)
 {
-    Operation_utils::makeDirectory(m_src + "/x/y");
+    Operation_utils::makeDirectory(TestSupport::screenUser(), m_src + "/x/y");
     EXPECT_EQ("dir", listing()["/src/x"]);
     EXPECT_EQ("dir", listing()["/src/x/y"]);
 
     writeFile(m_src + "/x/y/file", "kept");
     const T_LISTING before = listing();
-    const std::string errors = stderrOf([&] { Operation_utils::makeDirectory(m_src + "/x/y"); });
+    const std::string errors = stderrOf(
+        [&] { Operation_utils::makeDirectory(TestSupport::screenUser(), m_src + "/x/y"); });
     EXPECT_EQ(before, listing());
     EXPECT_EQ("", errors);
 }
@@ -519,7 +510,7 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
     const T_LISTING copied = TreeListing::copied(before, "/src/" + name, "/dst/" + name);
     ScriptedScreen screen({kYes});
 
-    Operation_utils::copyFile({source}, m_dst);
+    Operation_utils::copyFile(TestSupport::screenUser(), {source}, m_dst);
     EXPECT_EQ(copied, listing()) << "copy";
 
     // du names each path on a line of its own, then the total.
@@ -532,7 +523,7 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
     pclose(pipe);
     const std::string size = output.substr(0, output.find('\t'));
     EXPECT_EQ(size + "\t" + copy + "\n" + size + "\ttotal\n", output);
-    Operation_utils::diskUsed({copy});
+    Operation_utils::diskUsed(TestSupport::screenUser(), {copy});
     ASSERT_EQ(1u, screen.getNbDialogs());
     SDL_Surface* expected = ScriptedScreen::expectedPicture(
         "Disk used:", {"1 items selected", "Disk used: " + size}, {"OK"});
@@ -540,17 +531,17 @@ TEST_P(HostileName, EveryOperationAffectsExactlyTheNamedEntry)
     SDL_FreeSurface(expected);
     EXPECT_EQ(copied, listing()) << "disk used";
 
-    Operation_utils::removeFile({copy});
+    Operation_utils::removeFile(TestSupport::screenUser(), {copy});
     EXPECT_EQ(before, listing()) << "remove";
 
-    Operation_utils::moveFile({source}, m_dst);
+    Operation_utils::moveFile(TestSupport::screenUser(), {source}, m_dst);
     const T_LISTING moved = TreeListing::renamed(before, "/src/" + name, "/dst/" + name);
     EXPECT_EQ(moved, listing()) << "move";
 
-    Operation_utils::renameFile(copy, m_dst + "/plain-name");
+    Operation_utils::renameFile(TestSupport::screenUser(), copy, m_dst + "/plain-name");
     EXPECT_EQ(TreeListing::renamed(moved, "/dst/" + name, "/dst/plain-name"), listing())
         << "rename from the name";
-    Operation_utils::renameFile(m_dst + "/plain-name", copy);
+    Operation_utils::renameFile(TestSupport::screenUser(), m_dst + "/plain-name", copy);
     EXPECT_EQ(moved, listing()) << "rename to the name";
 
     EXPECT_EQ(1u, screen.getNbDialogs()) << "no question expected";

@@ -65,9 +65,9 @@ TEST_F(TransferCheck, AFolderIntoItselfIsRefusedWithAMessageAndTheRestGoesOn)
         ScriptedScreen screen({kOk});
         const std::vector<std::string> sources = {m_src + "/photos", m_src + "/notes.txt"};
         if (move)
-            Operation_utils::moveFile(sources, m_src + "/photos/2024");
+            Operation_utils::moveFile(TestSupport::screenUser(), sources, m_src + "/photos/2024");
         else
-            Operation_utils::copyFile(sources, m_src + "/photos/2024");
+            Operation_utils::copyFile(TestSupport::screenUser(), sources, m_src + "/photos/2024");
         ASSERT_EQ(1u, screen.getNbDialogs());
         EXPECT_TRUE(
             shows(screen, 0, "Error:",
@@ -80,7 +80,7 @@ TEST_F(TransferCheck, AFolderIntoItselfIsRefusedWithAMessageAndTheRestGoesOn)
                  : TreeListing::copied(before, "/src/notes.txt", "/src/photos/2024/notes.txt");
         EXPECT_EQ(expected, listing()) << (move ? "move" : "copy");
         // Back to the start for the move.
-        Operation_utils::removeFile({m_src + "/photos/2024/notes.txt"});
+        Operation_utils::removeFile(TestSupport::screenUser(), {m_src + "/photos/2024/notes.txt"});
         writeFile(m_src + "/notes.txt", "n");
     }
 }
@@ -113,8 +113,8 @@ TEST_F(TransferCheck, WhenTheSelectionDoesNotFitNothingIsWrittenAndAnOverwritten
 {
     // A 1 MiB memory file system as the destination, in a child's own mount
     // table. It holds big.bin (600 KiB); a new big.bin of 600 KiB would
-    // replace it, but cp truncates the old one first and then runs out of
-    // space: the old file counts as still taken, so the check refuses.
+    // replace it, written beside it until whole: the old file counts as
+    // still taken, so the check refuses, and says why.
     const std::string card = m_dst;
     const std::string block(4096, 'x');
     std::string oldContent;
@@ -138,12 +138,15 @@ TEST_F(TransferCheck, WhenTheSelectionDoesNotFitNothingIsWrittenAndAnOverwritten
             std::string free = std::to_string(fs.freeBytes);
             File_utils::formatSize(free);
             ScriptedScreen screen({kOk});
-            Operation_utils::copyFile({m_src + "/big.bin", m_src + "/small.txt"}, card);
+            Operation_utils::copyFile(TestSupport::screenUser(),
+                                      {m_src + "/big.bin", m_src + "/small.txt"}, card);
             if (screen.getNbDialogs() != 1)
                 return 1;
             // 150 blocks of 4 KiB and one for the small file.
-            if (!shows(screen, 0,
-                       "Error:", {"Not enough space:", "Needed: 618,496", "Free: " + free}, {"OK"}))
+            if (!shows(screen, 0, "Error:",
+                       {"Not enough space:", "Needed: 618,496", "Free: " + free,
+                        "New files go beside the old ones until whole."},
+                       {"OK"}))
                 return 2;
             if (readFile(card + "/big.bin") != oldContent ||
                 TestSupport::listDir(card) != std::vector<std::string>{"big.bin"})
@@ -166,8 +169,8 @@ TEST_F(TransferCheck, ARenameThroughATemporaryNameGivesTheOldNameBackWhenItsSeco
     const std::string temporary = m_src + "/.rename-tmp";
     {
         ScriptedScreen screen;
-        EXPECT_TRUE(
-            Operation_utils::renameThrough(m_src + "/Game.TXT", temporary, m_src + "/game.txt"));
+        EXPECT_TRUE(Operation_utils::renameThrough(TestSupport::screenUser(), m_src + "/Game.TXT",
+                                                   temporary, m_src + "/game.txt"));
         EXPECT_EQ(0u, screen.getNbDialogs());
     }
     EXPECT_EQ((T_LISTING{{"/dst", "dir"}, {"/src", "dir"}, {"/src/game.txt", "file:save"}}),
@@ -177,8 +180,8 @@ TEST_F(TransferCheck, ARenameThroughATemporaryNameGivesTheOldNameBackWhenItsSeco
     // and the entry is back under its name.
     ScriptedScreen screen({kOk});
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Operation_utils::renameThrough(m_src + "/game.txt", temporary,
-                                                m_src + "/missing/GAME.TXT"));
+    EXPECT_FALSE(Operation_utils::renameThrough(TestSupport::screenUser(), m_src + "/game.txt",
+                                                temporary, m_src + "/missing/GAME.TXT"));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(1u, screen.getNbDialogs());
     EXPECT_EQ((T_LISTING{{"/dst", "dir"}, {"/src", "dir"}, {"/src/game.txt", "file:save"}}),

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "CScreenUser.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -289,3 +291,9 @@ bool imageDrawnAt(SDL_Surface* image, int x, int y)
     return compared > 0;
 }
 } // namespace TestSupport
+
+COperationUser& TestSupport::screenUser()
+{
+    static CScreenUser user;
+    return user;
+}

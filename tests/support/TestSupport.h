@@ -9,6 +9,8 @@
 // Helpers shared by the unit tests. The test program's main starts SDL on
 // the dummy video driver with the program's 320x240x16 screen and the font
 // engine, so every test can draw on Globals::g_screen and read it back.
+class COperationUser;
+
 namespace TestSupport
 {
 // A fresh folder under the system's temporary folder, removed with all its
@@ -86,6 +88,9 @@ int textWidth(TTF_Font* font, const std::string& text);
 // True when every pixel of the image other than its colour key is found on
 // the screen with the image's top-left corner at (x, y).
 bool imageDrawnAt(SDL_Surface* image, int x, int y);
+
+// The user of the operations on the screen, as the commander makes it.
+COperationUser& screenUser();
 } // namespace TestSupport
 
 #endif

@@ -18,6 +18,7 @@
 #include "Operation_utils.h"
 #include "ScriptedScreen.h"
 #include "TestSupport.h"
+#include "TransferCheckRun.h"
 #include "TreeListing.h"
 
 using TestSupport::listDir;
@@ -109,7 +110,7 @@ protected:
     void TearDown() override
     {
         for (const std::string& folder : m_folders)
-            Operation_utils::removeFile({folder});
+            Operation_utils::removeFile(TestSupport::screenUser(), {folder});
     }
 
     std::string makeFolder(const std::string& card)
@@ -135,9 +136,9 @@ protected:
     void transfer(const bool move, const T_TEXTS& names, const std::string& destination)
     {
         if (move)
-            Operation_utils::moveFile(sources(names), destination);
+            Operation_utils::moveFile(TestSupport::screenUser(), sources(names), destination);
         else
-            Operation_utils::copyFile(sources(names), destination);
+            Operation_utils::copyFile(TestSupport::screenUser(), sources(names), destination);
     }
 
     std::vector<std::string> m_folders;
@@ -240,9 +241,11 @@ TEST_P(FatTransfer, AFolderIntoItselfIsRefusedAndNothingNestedIsLeft)
 
     ScriptedScreen screen({kOk});
     if (move)
-        Operation_utils::moveFile({m_card + "/games"}, m_card + "/games/saves");
+        Operation_utils::moveFile(TestSupport::screenUser(), {m_card + "/games"},
+                                  m_card + "/games/saves");
     else
-        Operation_utils::copyFile({m_card + "/games"}, m_card + "/games/saves");
+        Operation_utils::copyFile(TestSupport::screenUser(), {m_card + "/games"},
+                                  m_card + "/games/saves");
     ASSERT_EQ(1u, screen.getNbDialogs());
     EXPECT_TRUE(shows(screen, 0, "Error:", Check_utils::intoItselfLabels({"games"}, move), {"OK"}));
     EXPECT_EQ(before, card());
@@ -259,7 +262,7 @@ TEST_F(Fat, AMoveWithinTheCardOntoAnEntryOfAnotherCaseIsAskedAbout)
     const T_LISTING before = card();
 
     ScriptedScreen screen({kSkip});
-    Operation_utils::moveFile({m_card + "/a/Readme.txt"}, m_card + "/b");
+    Operation_utils::moveFile(TestSupport::screenUser(), {m_card + "/a/Readme.txt"}, m_card + "/b");
     ASSERT_EQ(1u, screen.getNbDialogs());
     EXPECT_TRUE(showsQuestion(screen, 0, {"Readme.txt (case clash)"}));
     EXPECT_EQ(before, card());
@@ -272,8 +275,9 @@ TEST_F(Fat, ACaseOnlyRenameChangesTheNameWithoutAQuestion)
     writeFile(m_card + "/Saves/slot1", "slot");
 
     ScriptedScreen screen;
-    Operation_utils::renameFile(m_card + "/Game.TXT", m_card + "/game.txt");
-    Operation_utils::renameFile(m_card + "/Saves", m_card + "/SAVES");
+    Operation_utils::renameFile(TestSupport::screenUser(), m_card + "/Game.TXT",
+                                m_card + "/game.txt");
+    Operation_utils::renameFile(TestSupport::screenUser(), m_card + "/Saves", m_card + "/SAVES");
     EXPECT_EQ(0u, screen.getNbDialogs());
     EXPECT_EQ((T_TEXTS{"SAVES", "game.txt"}), listDir(m_card));
     EXPECT_EQ(
@@ -281,26 +285,25 @@ TEST_F(Fat, ACaseOnlyRenameChangesTheNameWithoutAQuestion)
         card());
 }
 
-TEST_F(Fat, RenameOntoAFolderAsksAboutTheEntryOfTheSameNameInside)
+TEST_F(Fat, RenameOntoAFolderIsRefusedWhateverCaseItHas)
 {
     writeFile(m_card + "/a.txt", "new");
-    makeDir(m_card + "/d");
-    writeFile(m_card + "/d/A.TXT", "old");
+    makeDir(m_card + "/D");
+    writeFile(m_card + "/D/A.TXT", "old");
     const T_LISTING before = card();
+    for (const char* name : {"D", "d"})
     {
-        ScriptedScreen screen({kYes, kNo});
-        Operation_utils::renameFile(m_card + "/a.txt", m_card + "/d");
-        ASSERT_EQ(2u, screen.getNbDialogs());
-        EXPECT_TRUE(shows(screen, 0, "Question:", {"Overwrite d?"}, {"Yes", "No"}));
-        EXPECT_TRUE(shows(screen, 1, "Question:", {"Overwrite A.TXT?"}, {"Yes", "No"}));
-        EXPECT_EQ(before, card());
+        ScriptedScreen screen({kOk});
+        Operation_utils::renameFile(TestSupport::screenUser(), m_card + "/a.txt",
+                                    m_card + "/" + name);
+        ASSERT_EQ(1u, screen.getNbDialogs()) << name;
+        EXPECT_TRUE(shows(
+            screen, 0, "Error:",
+            {std::string("Cannot rename to \"") + name + "\":", "a folder of that name is there"},
+            {"OK"}))
+            << name;
+        EXPECT_EQ(before, card()) << name;
     }
-    ScriptedScreen screen({kYes, kYes});
-    Operation_utils::renameFile(m_card + "/a.txt", m_card + "/d");
-    EXPECT_EQ(2u, screen.getNbDialogs());
-    EXPECT_EQ(T_TEXTS{"d"}, listDir(m_card));
-    ASSERT_EQ(1u, listDir(m_card + "/d").size());
-    EXPECT_EQ("new", readFile(m_card + "/d/" + listDir(m_card + "/d")[0]));
 }
 
 TEST_F(Fat, RenameAndMakeDirectoryRefuseNamesTheCardWouldRefuseOrChange)
@@ -311,9 +314,10 @@ TEST_F(Fat, RenameAndMakeDirectoryRefuseNamesTheCardWouldRefuseOrChange)
     for (const std::string name : {"a:b", "what?", "trail ", "trail.", "tab\tname"})
     {
         ScriptedScreen screen({kOk, kOk, kOk});
-        Operation_utils::renameFile(m_card + "/ok.txt", m_card + "/" + name);
-        Operation_utils::makeDirectory(m_card + "/" + name);
-        Operation_utils::makeDirectory(m_card + "/new/" + name);
+        Operation_utils::renameFile(TestSupport::screenUser(), m_card + "/ok.txt",
+                                    m_card + "/" + name);
+        Operation_utils::makeDirectory(TestSupport::screenUser(), m_card + "/" + name);
+        Operation_utils::makeDirectory(TestSupport::screenUser(), m_card + "/new/" + name);
         ASSERT_EQ(3u, screen.getNbDialogs()) << name;
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_TRUE(shows(screen, i, "Error:", Check_utils::nameLabels(name), {"OK"})) << name;
@@ -322,13 +326,13 @@ TEST_F(Fat, RenameAndMakeDirectoryRefuseNamesTheCardWouldRefuseOrChange)
     // A folder that exists under another case would quietly not be made.
     {
         ScriptedScreen screen({kOk});
-        Operation_utils::makeDirectory(m_card + "/Docs");
+        Operation_utils::makeDirectory(TestSupport::screenUser(), m_card + "/Docs");
         ASSERT_EQ(1u, screen.getNbDialogs());
         EXPECT_TRUE(shows(screen, 0, "Error:", Check_utils::takenLabels("Docs", "docs"), {"OK"}));
         EXPECT_EQ(before, card());
     }
     ScriptedScreen screen;
-    Operation_utils::makeDirectory(m_card + "/new/fine");
+    Operation_utils::makeDirectory(TestSupport::screenUser(), m_card + "/new/fine");
     EXPECT_EQ(0u, screen.getNbDialogs());
     EXPECT_EQ("dir", card()["/new/fine"]);
 }
@@ -354,19 +358,21 @@ TEST_F(Fat, OnANearlyFullCardNothingIsCutAndAnOverwrittenFileSurvives)
     for (const std::string name : {"save.dat", "movie.avi"})
     {
         ScriptedScreen screen({kOk});
-        Operation_utils::copyFile({m_src + "/" + name}, m_card);
+        Operation_utils::copyFile(TestSupport::screenUser(), {m_src + "/" + name}, m_card);
         ASSERT_EQ(1u, screen.getNbDialogs()) << name;
         const std::string needed = name == "save.dat" ? "1,048,576" : "2,097,152";
-        EXPECT_TRUE(shows(screen, 0, "Error:",
-                          {"Not enough space:", "Needed: " + needed, "Free: 524,288"}, {"OK"}))
-            << name;
+        T_TEXTS lines = {"Not enough space:", "Needed: " + needed, "Free: 524,288"};
+        // The new save.dat is written beside the old one, and the box says so.
+        if (name == "save.dat")
+            lines.push_back("New files go beside the old ones until whole.");
+        EXPECT_TRUE(shows(screen, 0, "Error:", lines, {"OK"})) << name;
         EXPECT_EQ(oldSave, readFile(m_card + "/save.dat")) << name;
         EXPECT_EQ(names, listDir(m_card)) << name;
     }
     // With room again the copy goes on to its overwrite question.
-    Operation_utils::removeFile({m_card + "/filler"});
+    Operation_utils::removeFile(TestSupport::screenUser(), {m_card + "/filler"});
     ScriptedScreen screen({kYes});
-    Operation_utils::copyFile({m_src + "/save.dat"}, m_card);
+    Operation_utils::copyFile(TestSupport::screenUser(), {m_src + "/save.dat"}, m_card);
     EXPECT_EQ(1u, screen.getNbDialogs());
     EXPECT_EQ(readFile(m_src + "/save.dat"), readFile(m_card + "/save.dat"));
 }
@@ -379,14 +385,15 @@ TEST_F(Fat, TheSpaceCountedIsTheSpaceTaken)
         writeFile(m_src + "/many/file" + std::to_string(i), "x");
     makeSized(m_src + "/odd.bin", 3 * kCluster + 1);
     const Check_utils::T_TRANSFER check =
-        Check_utils::checkTransfer({m_src + "/many", m_src + "/odd.bin"}, m_card, false);
+        TransferCheckRun::checkTransfer({m_src + "/many", m_src + "/odd.bin"}, m_card, false);
     ASSERT_TRUE(check.destination.fat);
     EXPECT_EQ(kCluster, check.destination.blockSize);
     const Check_utils::T_SIZE needed = check.items[0].needed + check.items[1].needed;
     const Check_utils::T_SIZE before = Check_utils::fileSystemOf(cardRoot).freeBytes;
 
     ScriptedScreen screen;
-    Operation_utils::copyFile({m_src + "/many", m_src + "/odd.bin"}, m_card);
+    Operation_utils::copyFile(TestSupport::screenUser(), {m_src + "/many", m_src + "/odd.bin"},
+                              m_card);
     sync();
     const Check_utils::T_SIZE taken = before - Check_utils::fileSystemOf(cardRoot).freeBytes;
     std::cout << "500 one-byte files in a folder and one of 3 clusters and a byte: counted "
@@ -411,7 +418,8 @@ TEST_F(Fat, FilesOf4GiBOrMoreAreAskedAboutAndNothingIsWritten)
     ASSERT_GT(before, 4294967296ULL);
 
     ScriptedScreen screen({kSkip});
-    Operation_utils::copyFile({m_src + "/huge.bin", m_src + "/small.txt"}, big);
+    Operation_utils::copyFile(TestSupport::screenUser(),
+                              {m_src + "/huge.bin", m_src + "/small.txt"}, big);
     ASSERT_EQ(1u, screen.getNbDialogs());
     EXPECT_TRUE(showsQuestion(screen, 0, {"huge.bin (4 GiB or more)"}));
     EXPECT_EQ(T_TEXTS{"small.txt"}, listDir(big));

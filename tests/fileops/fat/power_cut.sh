@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Power cuts during and right after the program's copy onto a FAT card,
+# Power cuts during and right after the program's copy onto a FAT card (a
+# new folder, a file over an old one, a folder merged into its namesake),
 # inside User-mode Linux, with GNU coreutils and with BusyBox:
 #   power_cut.sh UML_ROOT WORK
 # WORK holds power_cut_probe, power_cut_init.sh, run_uml.sh and card.img,
@@ -11,7 +12,8 @@
 set -uo pipefail
 uml=${1:?usage: power_cut.sh UML_ROOT WORK}
 work=${2:?usage: power_cut.sh UML_ROOT WORK}
-points=("writing 1" "syncing 1" "placed 1" "writing 2" "syncing 2" "placed 2" "done")
+points=("writing 1" "syncing 1" "placed 1" "writing 2" "syncing 2" "placed 2"
+    "writing 3" "syncing 3" "placed 3" "done")
 failed=0
 
 # fsck's lines that a cut right after done may show: the dirty bit, and the

@@ -1,14 +1,18 @@
 // The program's copy on a FAT card, cut by a power loss, run inside
 // User-mode Linux by tests/fileops/fat/power_cut.sh:
-//   power_cut_probe run CARD SOURCES   writes an old save.dat on the card
-//       (8 MiB, made durable), makes the sources in memory (a folder of 204
-//       files, 17 MiB, and a new save.dat), copies both onto the card, answering
-//       "Yes" to the overwrite question, and says where it is on standard
-//       output ("powercut: <point>") so that the machine can be killed there;
-//       it waits to be killed once done.
+//   power_cut_probe run CARD SOURCES   writes an old save.dat (8 MiB) and an
+//       old folder games (files of 1 MiB, and one of its own) on the card,
+//       made durable, makes the sources in memory (a folder of 204 files,
+//       17 MiB, a new save.dat, and a new games with new contents for the
+//       same names and a file more), copies the three onto the card,
+//       answering "Yes" to the overwrite questions (games merges into its
+//       namesake), and says where it is on standard output ("powercut:
+//       <point>") so that the machine can be killed there; it waits to be
+//       killed once done.
 //   power_cut_probe check CARD POINT   after the next start: every file under
 //       a final name is whole, save.dat is the old or the new one and can be
-//       read, and after a cut at "done" everything is there.
+//       read, every file of games is old or new (the old one of its own
+//       stays), and after a cut at "done" everything is there.
 // Ends with "powercut check: ok" or lines starting with "FAILED:".
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +34,19 @@ const int kNbFiles = 204;
 // 204 files of 87,381 bytes: 17 MiB.
 const std::size_t kFileSize = 17 * 1024 * 1024 / kNbFiles;
 const std::size_t kSaveSize = 8 * 1024 * 1024;
+// The folder merged into its namesake: files replaced, one only old, one
+// only new.
+const int kNbGames = 6;
+const std::size_t kGameSize = 1024 * 1024;
+const char kOldOnly[] = "mine.sav";
+const char kNewOnly[] = "extra.bin";
+
+std::string gameName(const int i)
+{
+    char name[16];
+    snprintf(name, sizeof(name), "g%d.bin", i);
+    return name;
+}
 
 // The bytes of a file, told apart by name and position.
 std::string content(const std::string& name, const std::size_t size)
@@ -116,6 +133,14 @@ int run(const std::string& card, const std::string& sources)
 {
     if (!writeFile(card + "/save.dat", content("old", kSaveSize)))
         return 1;
+    mkdir((card + "/games").c_str(), 0755);
+    for (int i = 0; i < kNbGames; ++i)
+    {
+        if (!writeFile(card + "/games/" + gameName(i), content("old" + gameName(i), kGameSize)))
+            return 1;
+    }
+    if (!writeFile(card + "/games/" + kOldOnly, content(kOldOnly, kGameSize)))
+        return 1;
     sync();
     mkdir(sources.c_str(), 0755);
     mkdir((sources + "/album").c_str(), 0755);
@@ -126,10 +151,18 @@ int run(const std::string& card, const std::string& sources)
     }
     if (!writeFile(sources + "/save.dat", content("new", kSaveSize)))
         return 1;
+    mkdir((sources + "/games").c_str(), 0755);
+    for (int i = 0; i < kNbGames; ++i)
+    {
+        if (!writeFile(sources + "/games/" + gameName(i), content("new" + gameName(i), kGameSize)))
+            return 1;
+    }
+    if (!writeFile(sources + "/games/" + kNewOnly, content(kNewOnly, kGameSize)))
+        return 1;
     say("prepared");
 
-    COperation operation(COperation::T_KIND_COPY, {sources + "/album", sources + "/save.dat"},
-                         card);
+    COperation operation(COperation::T_KIND_COPY,
+                         {sources + "/album", sources + "/save.dat", sources + "/games"}, card);
     const COperation::T_PROGRESS& progress = operation.getProgress();
     std::size_t item = 0;
     bool writing = false;
@@ -138,8 +171,11 @@ int run(const std::string& card, const std::string& sources)
     // file.
     bool albumPlaced = false;
     bool savePlaced = false;
+    bool gamesPlaced = false;
     struct stat oldSave;
-    if (stat((card + "/save.dat").c_str(), &oldSave) != 0)
+    struct stat oldGame;
+    if (stat((card + "/save.dat").c_str(), &oldSave) != 0 ||
+        stat((card + "/games/" + gameName(0)).c_str(), &oldGame) != 0)
         return 1;
     COperation::T_PHASE phase = COperation::T_PHASE_RUNNING;
     struct timespec start;
@@ -181,6 +217,13 @@ int run(const std::string& card, const std::string& sources)
             savePlaced = true;
             say("placed 2");
         }
+        // The merge has begun to rename its files over the old ones.
+        if (!gamesPlaced && stat((card + "/games/" + gameName(0)).c_str(), &info) == 0 &&
+            info.st_ino != oldGame.st_ino)
+        {
+            gamesPlaced = true;
+            say("placed 3");
+        }
         if (!operation.waitForCommand(2))
             poll(NULL, 0, 2);
     }
@@ -188,7 +231,8 @@ int run(const std::string& card, const std::string& sources)
     clock_gettime(CLOCK_MONOTONIC, &end);
     const long long totalMs =
         (end.tv_sec - start.tv_sec) * 1000LL + (end.tv_nsec - start.tv_nsec) / 1000000;
-    printf("powercut: copied 17 MiB in 204 files and 8 MiB over a file in %lld ms, of which "
+    printf("powercut: copied 17 MiB in 204 files, 8 MiB over a file and 7 MiB merged into a "
+           "folder in %lld ms, of which "
            "writing to the card %lld ms; failed %zu\n",
            totalMs, operation.getSyncMs(), operation.getNbFailed());
     say("done");
@@ -206,6 +250,7 @@ int check(const std::string& card, const std::string& point)
     };
     std::string album = "absent";
     std::string save = "absent";
+    std::string games = "absent";
     int leftovers = 0;
     for (const std::string& name : names(card))
     {
@@ -230,6 +275,36 @@ int check(const std::string& card, const std::string& point)
             album = "whole";
             continue;
         }
+        if (name == "games")
+        {
+            // Each file old or new, never cut; the old one of its own stays.
+            int nbNew = 0;
+            for (const std::string& file : names(path))
+            {
+                std::string bytes;
+                const bool read = readFile(path + "/" + file, bytes);
+                if (read && file == kOldOnly && bytes == content(kOldOnly, kGameSize))
+                    continue;
+                if (read && file == kNewOnly && bytes == content(kNewOnly, kGameSize))
+                    ++nbNew;
+                else if (read && bytes == content("new" + file, kGameSize))
+                    ++nbNew;
+                else if (!read || bytes != content("old" + file, kGameSize))
+                    fail("games/" + file + " is neither old nor new (" +
+                         std::to_string(bytes.size()) + " bytes)");
+            }
+            for (int i = 0; i < kNbGames; ++i)
+            {
+                struct stat info;
+                if (stat((path + "/" + gameName(i)).c_str(), &info) != 0)
+                    fail("games/" + gameName(i) + " is gone");
+            }
+            struct stat info;
+            if (stat((path + "/" + kOldOnly).c_str(), &info) != 0)
+                fail(std::string("games/") + kOldOnly + " is gone");
+            games = nbNew == kNbGames + 1 ? "new" : nbNew == 0 ? "old" : "partly new";
+            continue;
+        }
         if (name == "save.dat")
         {
             std::string bytes;
@@ -248,10 +323,13 @@ int check(const std::string& card, const std::string& point)
     }
     if (save == "absent")
         fail("save.dat is gone");
-    if (point == "done" && (album != "whole" || save != "new" || leftovers != 0))
+    if (games == "absent")
+        fail("games is gone");
+    if (point == "done" && (album != "whole" || save != "new" || games != "new" || leftovers != 0))
         fail("a cut right after done must find everything done");
-    printf("powercut check: cut at %s: album %s, save.dat %s, %d temporary folders left\n",
-           point.c_str(), album.c_str(), save.c_str(), leftovers);
+    printf("powercut check: cut at %s: album %s, save.dat %s, games %s, %d temporary folders "
+           "left\n",
+           point.c_str(), album.c_str(), save.c_str(), games.c_str(), leftovers);
     if (ok)
         printf("powercut check: ok\n");
     fflush(stdout);
