@@ -89,13 +89,22 @@ start_all=$(date +%s)
 
 step_done() { [ -f "$WORK/done.$1" ]; }
 # step NAME FUNCTION: runs it unless done, with its output in WORK/NAME.log.
+# It runs in a subshell of its own with errexit on: a function called as the
+# condition of an if would run with errexit off, and its failures unseen.
 step() {
-    local name=$1 started
+    local name=$1 started status
     shift
     step_done "$name" && return 0
     log "$name ..."
     started=$(date +%s)
-    if ! "$@" >"$WORK/$name.log" 2>&1; then
+    set +e
+    (
+        set -e
+        "$@"
+    ) >"$WORK/$name.log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" -ne 0 ]; then
         log "$name failed; the last lines of $WORK/$name.log:"
         tail -n 30 "$WORK/$name.log" >&2
         exit 1
@@ -212,7 +221,7 @@ gcc_source() {
 }
 
 # gcc's folder configured for the target, and only what libgcc reads from it:
-# tm.h, the machine modes, options.h, the constants and libgcc.mvars (which
+# config.h, tm.h, the machine modes, options.h, the constants and libgcc.mvars (which
 # would ask for a built compiler: -o tells make to take it as there).
 gcc_headers() {
     local obj="$BUILD/gcc-obj"
@@ -225,8 +234,8 @@ gcc_headers() {
         --without-zstd --disable-libsanitizer --disable-libquadmath --disable-libgomp \
         --disable-libssp --disable-libatomic --disable-libitm --disable-libvtv
     make -j$JOBS configure-gcc all-build-libiberty all-build-libcpp
-    make -C gcc -j$JOBS -o xgcc -o specs libgcc.mvars tconfig.h tm.h insn-modes.h \
-        insn-modes-inline.h options.h insn-constants.h version.h
+    make -C gcc -j$JOBS -o xgcc -o specs libgcc.mvars config.h tconfig.h tm.h tm_p.h \
+        bconfig.h insn-modes.h insn-modes-inline.h options.h insn-constants.h version.h
     mkdir -p gcc/include
 }
 
@@ -276,8 +285,12 @@ lib_env() {
     export CC=$TRIPLE-gcc CXX=$TRIPLE-g++ AR=$TRIPLE-ar RANLIB=$TRIPLE-ranlib STRIP=$TRIPLE-strip
     export CFLAGS="-O2" CXXFLAGS="-O2"
 }
-# autotools NAME ARGS...: configure (static, into the sysroot), build, install.
+# autotools ARGS...: configure (static, into the sysroot), build, install.
+# Older packages' config.sub knows no musl: gcc's takes its place, as
+# Debian's builds take autotools-dev's.
 autotools() {
+    find . -name config.sub -exec cp "$BUILD/gcc/config.sub" {} \;
+    find . -name config.guess -exec cp "$BUILD/gcc/config.guess" {} \;
     ./configure --host=$TRIPLE --build="$(gcc -dumpmachine)" --prefix=/usr \
         --disable-shared --enable-static "$@"
     make -j$JOBS
