@@ -115,7 +115,8 @@ if [ "$KERNEL_ONLY" = 0 ] && [ ! -f "$OUT/busybox" ]; then
     fetch busybox
     bmake=(make -C "$WORK/busybox" CROSS_COMPILE="$TOOLCHAIN/bin/mipsel-linux-musl-" -j$JOBS)
     # Debian's static configuration (the busybox-static package's), less
-    # what needs glibc or headers musl does not have.
+    # what needs glibc or headers musl does not have (GNU regex: vi's regex
+    # search, grep's GNU extras).
     cp "$WORK/busybox/debian/config/pkg/static" "$WORK/busybox/.config"
     sed -i -e 's/^CONFIG_STATIC=.*/CONFIG_STATIC=y/' \
         -e 's/^CONFIG_PIE=.*/# CONFIG_PIE is not set/' \
@@ -126,6 +127,8 @@ if [ "$KERNEL_ONLY" = 0 ] && [ ! -f "$OUT/busybox" ]; then
         -e 's/^CONFIG_PAM=.*/# CONFIG_PAM is not set/' \
         -e 's/^CONFIG_FEATURE_SYSTEMD=.*/# CONFIG_FEATURE_SYSTEMD is not set/' \
         -e 's/^CONFIG_TC=.*/# CONFIG_TC is not set/' \
+        -e 's/^CONFIG_FEATURE_VI_REGEX_SEARCH=.*/# CONFIG_FEATURE_VI_REGEX_SEARCH is not set/' \
+        -e 's/^CONFIG_EXTRA_COMPAT=.*/# CONFIG_EXTRA_COMPAT is not set/' \
         -e 's/^CONFIG_EXTRA_CFLAGS=.*/CONFIG_EXTRA_CFLAGS=""/' \
         "$WORK/busybox/.config"
     if ! { yes '' | "${bmake[@]}" oldconfig && "${bmake[@]}" busybox; } >"$WORK/busybox.log" 2>&1; then
