@@ -5,26 +5,35 @@
 # on-screen keyboard, "Disk info", "Execute" and "Quit"; then reads the card
 # back from the host (tests/device/DeviceTest.cpp).
 #
-#   tools/test_emulated_device.sh [--trace] [PACKAGE.tar.gz] [gtest options...]
+#   tools/test_emulated_device.sh [--trace] [--small] [--release1] [--old-kernel]
+#                                 [PACKAGE.tar.gz] [gtest options...]
 #
 # PACKAGE defaults to build-mipsel/commander-mipsel.tar.gz, built by
 # tools/make_device_package.sh when it is not there. The driver is built in
 # build-native/; screenshots and the serial log go to build-native/device/.
 # With --trace the program runs under strace on the device and its system
 # calls are counted in build-native/device/trace.txt (for the table in the
-# README). Needs root (it may install packages).
+# README). --small, --release1 and --old-kernel choose the machine
+# (tools/emulated_device/prepare.sh says how). Needs root (it may install
+# packages).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-native"
 WORK="$BUILD/device"
 
-trace=()
-if [ "${1:-}" = "--trace" ]; then
-    trace=(--trace)
-    export DEVICE_TRACE=1
+options=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --trace)
+        options+=(--trace)
+        export DEVICE_TRACE=1
+        ;;
+    --small | --release1 | --old-kernel) options+=("$1") ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 package="$ROOT/build-mipsel/commander-mipsel.tar.gz"
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
     package=$(realpath "$1")
@@ -49,7 +58,7 @@ mkdir -p "$WORK/files"
     head -c $((96 << 20)) /dev/urandom >film.bin
     printf '#!/bin/sh\necho "script ran in $(pwd)"\npwd > ran.txt\nexit 3\n' >run.sh
 )
-"$ROOT/tools/emulated_device/prepare.sh" "${trace[@]}" "$WORK" "$package" "$WORK/files"
+"$ROOT/tools/emulated_device/prepare.sh" "${options[@]}" "$WORK" "$package" "$WORK/files"
 
 status=0
 COMMANDER_ROOT="$ROOT" DEVICE_WORK="$WORK" E2E_ARTIFACTS="$WORK" \

@@ -3,7 +3,7 @@
 # MIPS) with Debian 12's Malta kernel, BusyBox as the system's commands and a
 # FAT32 memory card holding the device package.
 #
-#   tools/emulated_device/prepare.sh [--trace] DIR PACKAGE.tar.gz [FILES]
+#   tools/emulated_device/prepare.sh [OPTIONS] DIR PACKAGE.tar.gz [FILES]
 #
 # writes into DIR:
 #   vmlinuz      the kernel
@@ -14,7 +14,18 @@
 #                folder FILES, if given, at the top
 # tools/emulated_device/start.sh DIR then boots it. With --trace, the
 # initramfs also holds strace (and the C library it needs), under which the
-# guest's "launch" starts the program.
+# guest's "launch" starts the program. Other options:
+#   --small       32 MiB of memory (with nokaslr) and a 24Kc core, which has
+#                 no FPU (the kernel emulates one), instead of 256 MiB and
+#                 QEMU's default core
+#   --release1    the oldest handheld: a MIPS32 release 1 core without an FPU
+#                 (4Kc) and 32 MiB, with the kernel and BusyBox built for it
+#                 (make_release1_machine.sh) in place of Debian's
+#   --old-kernel  the program is started through old_kernel (old_kernel.c
+#                 here), so that it and its children get ENOSYS for every
+#                 system call newer than Linux 2.6.24
+# The machine's core, memory and kernel arguments go to DIR/machine.env,
+# which start.sh reads.
 #
 # The kernel and BusyBox are Debian's mipsel packages, fetched once with
 # apt-get download into ${XDG_CACHE_HOME:-~/.cache}/commander/emulated-device-N
@@ -35,10 +46,19 @@ PARTITION_START=2048
 log() { echo "emulated_device: $*" >&2; }
 
 TRACE=0
-if [ "${1:-}" = "--trace" ]; then
-    TRACE=1
+RELEASE1=0
+SMALL=0
+OLD_KERNEL=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --trace) TRACE=1 ;;
+    --release1) RELEASE1=1 ;;
+    --small) SMALL=1 ;;
+    --old-kernel) OLD_KERNEL=1 ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 [ $# -ge 2 ] || {
     sed -n '2,/^set -e/p' "${BASH_SOURCE[0]}" | sed '$d' | sed 's/^# \{0,1\}//' >&2
     exit 2
@@ -132,12 +152,31 @@ mkdir -p "$OUT"
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/bin" "$root/etc/device" "$root/lib/modules"
-install -m 0755 "$CACHE/parts/busybox" "$root/bin/busybox"
 install -m 0755 "$HERE/init" "$root/init"
 install -m 0644 "$HERE/fb.modes" "$root/etc/fb.modes"
-cp "$CACHE/parts/modules/"*.ko "$root/lib/modules/"
-cp "$CACHE/parts/modules.order" "$root/etc/device/modules"
-cp "$CACHE/parts/vmlinuz" "$OUT/vmlinuz"
+if [ "$RELEASE1" = 1 ]; then
+    # Its kernel has every driver built in: no modules.
+    release1="$("$HERE/make_release1_machine.sh" | tail -n 1)"
+    install -m 0755 "$release1/busybox" "$root/bin/busybox"
+    cp "$release1/vmlinux" "$OUT/vmlinuz"
+    : >"$root/etc/device/modules"
+    printf 'CPU=4Kc\nMEMORY=32\nAPPEND=\n' >"$OUT/machine.env"
+else
+    install -m 0755 "$CACHE/parts/busybox" "$root/bin/busybox"
+    cp "$CACHE/parts/modules/"*.ko "$root/lib/modules/"
+    cp "$CACHE/parts/modules.order" "$root/etc/device/modules"
+    cp "$CACHE/parts/vmlinuz" "$OUT/vmlinuz"
+    if [ "$SMALL" = 1 ]; then
+        printf 'CPU=24Kc\nMEMORY=32\nAPPEND=nokaslr\n' >"$OUT/machine.env"
+    else
+        rm -f "$OUT/machine.env"
+    fi
+fi
+if [ "$OLD_KERNEL" = 1 ]; then
+    # Built for release 1 with the device toolchain, so it runs on every core.
+    toolchain="$("$HERE/../make_device_toolchain.sh" | tail -n 1)"
+    "$toolchain/bin/mipsel-linux-musl-gcc" -Os -s -o "$root/bin/old_kernel" "$HERE/old_kernel.c"
+fi
 if [ "$TRACE" = 1 ]; then
     install -m 0755 "$CACHE/strace/root/usr/bin/strace" "$root/bin/strace"
     cp -a "$CACHE/strace/root/lib" "$root/"

@@ -21,7 +21,13 @@ append="console=ttyS0 quiet rdinit=/init"
 # "interactive=1" reaches the first process in its environment.
 [ "$MODE" != "--window" ] || append="$append interactive=1"
 
-machine=(qemu-system-mipsel -M malta -m 256 -nic none -no-reboot
+# The core, the memory and more kernel arguments, as prepare.sh chose them.
+CPU="" MEMORY=256 APPEND=""
+# shellcheck disable=SC1091
+[ ! -f "$DIR/machine.env" ] || . "$DIR/machine.env"
+[ -z "$APPEND" ] || append="$append $APPEND"
+
+machine=(qemu-system-mipsel -M malta ${CPU:+-cpu "$CPU"} -m "$MEMORY" -nic none -no-reboot
     -vga none -device cirrus-vga,romfile=
     -kernel "$DIR/vmlinuz" -initrd "$DIR/initrd.gz"
     -append "$append"

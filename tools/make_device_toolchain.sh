@@ -1,0 +1,435 @@
+#!/usr/bin/env bash
+# Builds the toolchain for the oldest devices: every instruction MIPS32
+# release 1 (-march=mips32), no floating-point unit (-msoft-float), the C
+# library one that serves Linux 2.6 kernels (musl), everything static.
+# Everything comes from Debian 12's source packages, fetched with
+# `apt-get source` through a private apt configuration (its own sources list
+# with a deb-src line, its own package lists and cache), so the machine's apt
+# and dpkg set-up stay as they are.
+#
+#   tools/make_device_toolchain.sh
+#
+# The compilers are Debian's mipsel cross compilers (gcc 12.2.0), driven by a
+# specs file that puts musl's headers, start files and libraries in place of
+# glibc's. What those compilers bring for mipsel (libgcc, libstdc++) is
+# release 2 with hardware floating point, so the same gcc 12.2.0 source
+# builds them again here: gcc's folder is configured for mipsel-linux-musl
+# with --with-arch=mips32 --with-float=soft and only the few headers libgcc
+# needs are generated (no compiler is built), then libgcc and libstdc++-v3
+# are configured and built with the existing compilers. Then zlib, libpng,
+# FreeType, FriBidi, HarfBuzz (its single-file build, with FreeType, no glib)
+# and SDL 1.2 (the framebuffer console and dummy video drivers only), with
+# pkg-config files.
+#
+# The result lives in ${XDG_CACHE_HOME:-$HOME/.cache}/commander/device-toolchain-<FORMAT>:
+#   bin/mipsel-linux-musl-gcc, -g++, -ar, ...   the compilers and tools
+#   sysroot/usr/{include,lib}                   musl, libstdc++, the libraries
+#   lib/gcc/                                    libgcc and the crt files
+#   lib/musl.specs                              what the compilers are given
+#   licenses/                                   the licences of what a program links
+# It is built in a folder next to it and renamed into place at the end, and
+# a second run does nothing. The last line on standard output is its path.
+set -euo pipefail
+
+# Bump when what the toolchain holds or how it is built changes.
+FORMAT=1
+TRIPLE=mipsel-linux-musl
+CROSS=mipsel-linux-gnu-
+GCC_VERSION=12
+ARCH_FLAGS="-march=mips32 -msoft-float"
+SOURCES=(musl gcc-12 zlib libpng1.6 freetype fribidi harfbuzz libsdl1.2)
+HOST_PACKAGES=(g++-mipsel-linux-gnu dpkg-dev xz-utils bzip2 make libgmp-dev libmpfr-dev libmpc-dev
+    flex bison pkg-config)
+JOBS=2
+
+HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
+CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/commander"
+PREFIX="$CACHE/device-toolchain-$FORMAT"
+STAMP="$PREFIX/.complete"
+
+log() { echo "make_device_toolchain: $*" >&2; }
+
+if [ -f "$STAMP" ]; then
+    echo "$PREFIX"
+    exit 0
+fi
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+missing=()
+for pkg in "${HOST_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
+    as_root apt-get update -qq >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >&2
+fi
+
+mkdir -p "$CACHE"
+exec 9>"$CACHE/.device-toolchain-$FORMAT.lock"
+flock 9
+if [ -f "$STAMP" ]; then
+    echo "$PREFIX"
+    exit 0
+fi
+
+# Everything is built in WORK, which ends up as PREFIX. The sources and the
+# finished steps are kept in WORK between interrupted runs (each step leaves a
+# stamp), so a run that was stopped goes on where it was.
+WORK="$CACHE/.device-toolchain-$FORMAT.work"
+T="$WORK/toolchain"
+S="$T/sysroot"
+mkdir -p "$WORK/src" "$WORK/build" "$T/bin" "$T/lib/gcc" "$T/licenses" "$S/usr/include" "$S/usr/lib"
+BUILD="$WORK/build"
+start_all=$(date +%s)
+
+step_done() { [ -f "$WORK/done.$1" ]; }
+# step NAME FUNCTION: runs it unless done, with its output in WORK/NAME.log.
+# It runs in a subshell of its own with errexit on: a function called as the
+# condition of an if would run with errexit off, and its failures unseen.
+step() {
+    local name=$1 started status
+    shift
+    step_done "$name" && return 0
+    log "$name ..."
+    started=$(date +%s)
+    set +e
+    (
+        set -e
+        "$@"
+    ) >"$WORK/$name.log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" -ne 0 ]; then
+        log "$name failed; the last lines of $WORK/$name.log:"
+        tail -n 30 "$WORK/$name.log" >&2
+        exit 1
+    fi
+    log "$name took $(($(date +%s) - started)) s"
+    touch "$WORK/done.$name"
+}
+
+# --- the sources ----------------------------------------------------------------
+fetch() {
+    local apt="$WORK/apt"
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts"
+    cat >"$apt/apt.conf" <<EOF
+Dir::Etc::SourceList "$apt/sources.list";
+Dir::Etc::SourceParts "$apt/parts";
+Dir::State::Lists "$apt/lists";
+Dir::Cache "$apt/cache";
+Dir::Cache::archives "$apt/cache/archives";
+APT::Sandbox::User "root";
+EOF
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+        >"$apt/sources.list"
+    APT_CONFIG="$apt/apt.conf" apt-get update -qq
+    (cd "$WORK/src" && APT_CONFIG="$apt/apt.conf" apt-get source --download-only -qq "${SOURCES[@]}")
+    rm -rf "$apt/lists" "$apt/cache"
+}
+
+# unpack NAME: Debian's source of NAME with Debian's patches, in BUILD/NAME.
+unpack() {
+    local dsc
+    dsc=$(ls "$WORK/src/$1"_*.dsc)
+    rm -rf "$BUILD/$1"
+    dpkg-source --no-check -x "$dsc" "$BUILD/$1" >/dev/null
+}
+
+# --- the C library and the compilers' specs --------------------------------------------
+musl() {
+    unpack musl
+    cd "$BUILD/musl"
+    ./configure --target=$TRIPLE --prefix=/usr --disable-shared CROSS_COMPILE=$CROSS \
+        CC=${CROSS}gcc-$GCC_VERSION CFLAGS="$ARCH_FLAGS -O2"
+    make -j$JOBS
+    make DESTDIR="$S" install
+    # The kernel's headers: SDL's framebuffer driver includes linux/fb.h and
+    # friends (without them its configure drops that driver silently).
+    cp -a /usr/mipsel-linux-gnu/include/{linux,asm,asm-generic,mtd,video} "$S/usr/include/"
+    cp COPYRIGHT "$T/licenses/musl.COPYRIGHT"
+}
+
+# The specs file: musl's headers before the compiler's own, its start files,
+# the libgcc built here, and nothing from the machine's glibc.
+specs() {
+    cat >"$T/lib/musl.specs" <<EOF
+%rename cpp_options old_cpp_options
+
+*cpp_options:
+-nostdinc -isystem $S/usr/include -isystem include%s %(old_cpp_options)
+
+*cc1:
+%(cc1_cpu) -nostdinc -isystem $S/usr/include -isystem include%s
+
+*link_libgcc:
+-L$S/usr/lib -L$T/lib/gcc
+
+*libgcc:
+$T/lib/gcc/libgcc.a $T/lib/gcc/libgcc_eh.a
+
+*startfile:
+$S/usr/lib/crt1.o $S/usr/lib/crti.o $T/lib/gcc/crtbeginT.o
+
+*endfile:
+$T/lib/gcc/crtend.o $S/usr/lib/crtn.o
+
+*link:
+-nostdlib -static %{rdynamic:-export-dynamic}
+
+EOF
+    local tool
+    # C++ headers before the C ones, as libstdc++'s wrappers of the C headers need.
+    cat >"$T/bin/$TRIPLE-gcc" <<EOF
+#!/bin/sh
+exec ${CROSS}gcc-$GCC_VERSION $ARCH_FLAGS -static -specs="$T/lib/musl.specs" "\$@"
+EOF
+    cat >"$T/bin/$TRIPLE-g++" <<EOF
+#!/bin/sh
+exec ${CROSS}g++-$GCC_VERSION $ARCH_FLAGS -static -specs="$T/lib/musl.specs" -nostdinc++ \\
+    -isystem "$S/usr/include/c++/$GCC_VERSION" -isystem "$S/usr/include/c++/$GCC_VERSION/$TRIPLE" "\$@"
+EOF
+    chmod 0755 "$T/bin/$TRIPLE-gcc" "$T/bin/$TRIPLE-g++"
+    ln -sf "$TRIPLE-gcc" "$T/bin/$TRIPLE-cc"
+    ln -sf "$TRIPLE-g++" "$T/bin/$TRIPLE-c++"
+    for tool in ar as ld nm objcopy objdump ranlib readelf strip strings; do
+        ln -sf "$(command -v ${CROSS}$tool)" "$T/bin/$TRIPLE-$tool"
+    done
+}
+
+# --- libgcc and libstdc++ from gcc's source -------------------------------------
+gcc_source() {
+    local orig inner
+    rm -rf "$BUILD/gcc"
+    mkdir -p "$BUILD/gcc"
+    orig=$(ls "$WORK/src"/gcc-${GCC_VERSION}_*.orig.tar.*)
+    inner=$(tar -tf "$orig" | grep '/gcc-.*-dfsg\.tar\.xz$')
+    tar -xf "$orig" -C "$BUILD/gcc" "$inner"
+    # The languages and libraries not built here stay packed, but for the
+    # files the configure scripts and gcc's header generators read.
+    tar -xJf "$BUILD/gcc/$inner" -C "$BUILD/gcc" --strip-components=1 \
+        --exclude='*/testsuite/*' --exclude='*/gcc/ada/*' --exclude='*/libgo/*' \
+        --exclude='*/libphobos/*' --exclude='*/libgfortran/*' --exclude='*/gnattools/*'
+    tar -xJf "$BUILD/gcc/$inner" -C "$BUILD/gcc" --strip-components=1 --wildcards \
+        '*/libiberty/testsuite/*' '*/libstdc++-v3/testsuite/Makefile.*' \
+        '*/libstdc++-v3/testsuite/*.in' '*/libstdc++-v3/testsuite/lib/*'
+    rm -rf "$BUILD/gcc/$(dirname "$inner")"
+}
+
+# gcc's folder configured for the target, and only what libgcc reads from it:
+# config.h, tm.h, the machine modes, options.h, the constants and libgcc.mvars (which
+# would ask for a built compiler: -o tells make to take it as there).
+gcc_headers() {
+    local obj="$BUILD/gcc-obj"
+    rm -rf "$obj"
+    mkdir -p "$obj"
+    cd "$obj"
+    "$BUILD/gcc/configure" --target=$TRIPLE --prefix=/usr --with-sysroot="$S" \
+        --with-arch=mips32 --with-float=soft --disable-multilib --enable-languages=c,c++ \
+        --disable-bootstrap --disable-nls --disable-shared --disable-lto --without-isl \
+        --without-zstd --disable-libsanitizer --disable-libquadmath --disable-libgomp \
+        --disable-libssp --disable-libatomic --disable-libitm --disable-libvtv
+    make -j$JOBS configure-gcc all-build-libiberty all-build-libcpp
+    make -C gcc -j$JOBS -o xgcc -o specs libgcc.mvars config.h tconfig.h tm.h tm_p.h \
+        bconfig.h insn-modes.h insn-modes-inline.h options.h insn-constants.h version.h
+    mkdir -p gcc/include
+}
+
+target_env() {
+    CC="${CROSS}gcc-$GCC_VERSION $ARCH_FLAGS -static -specs=$T/lib/musl.specs"
+    CXX="${CROSS}g++-$GCC_VERSION $ARCH_FLAGS -static -specs=$T/lib/musl.specs -nostdinc++"
+    TOOLS=(AR=${CROSS}ar RANLIB=${CROSS}ranlib NM=${CROSS}nm LD=${CROSS}ld AS=${CROSS}as
+        OBJDUMP=${CROSS}objdump)
+}
+
+libgcc() {
+    target_env
+    local obj="$BUILD/gcc-obj/$TRIPLE/libgcc"
+    rm -rf "$obj"
+    mkdir -p "$obj"
+    cd "$obj"
+    "$BUILD/gcc/libgcc/configure" --host=$TRIPLE --build="$(gcc -dumpmachine)" --target=$TRIPLE \
+        --prefix=/usr --disable-shared --disable-multilib --enable-languages=c,c++ \
+        CC="$CC" CFLAGS="-O2" "${TOOLS[@]}"
+    make -j$JOBS GCC_FOR_TARGET="$CC" enable_shared=no \
+        libgcc.a libgcc_eh.a crtbegin.o crtbeginT.o crtend.o
+    cp libgcc.a libgcc_eh.a crtbegin.o crtbeginT.o crtend.o "$T/lib/gcc/"
+    cp "$BUILD/gcc/COPYING3" "$T/licenses/gcc.COPYING3"
+    cp "$BUILD/gcc/COPYING.RUNTIME" "$T/licenses/gcc.COPYING.RUNTIME"
+}
+
+libstdcxx() {
+    target_env
+    local obj="$BUILD/gcc-obj/$TRIPLE/libstdc++-v3"
+    rm -rf "$obj"
+    mkdir -p "$obj"
+    cd "$obj"
+    "$BUILD/gcc/libstdc++-v3/configure" --host=$TRIPLE --build="$(gcc -dumpmachine)" \
+        --target=$TRIPLE --prefix=/usr --with-gxx-include-dir=/usr/include/c++/$GCC_VERSION \
+        --disable-shared --disable-multilib --disable-nls --disable-libstdcxx-pch \
+        --enable-threads=posix CC="$CC" CXX="$CXX" CFLAGS="-O2" CXXFLAGS="-O2" "${TOOLS[@]}"
+    make -j$JOBS
+    make DESTDIR="$S" install
+    rm -f "$S"/usr/lib/*.la
+}
+
+# --- the libraries --------------------------------------------------------------
+lib_env() {
+    export PATH="$T/bin:$PATH"
+    export PKG_CONFIG_LIBDIR="$S/usr/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$S"
+    unset PKG_CONFIG_PATH
+    export CC=$TRIPLE-gcc CXX=$TRIPLE-g++ AR=$TRIPLE-ar RANLIB=$TRIPLE-ranlib STRIP=$TRIPLE-strip
+    export CFLAGS="-O2" CXXFLAGS="-O2"
+}
+# autotools ARGS...: configure (static, into the sysroot), build, install.
+# Older packages' config.sub knows no musl: gcc's takes its place, as
+# Debian's builds take autotools-dev's.
+autotools() {
+    find . -name config.sub -exec cp "$BUILD/gcc/config.sub" {} \;
+    find . -name config.guess -exec cp "$BUILD/gcc/config.guess" {} \;
+    ./configure --host=$TRIPLE --build="$(gcc -dumpmachine)" --prefix=/usr \
+        --disable-shared --enable-static "$@"
+    make -j$JOBS
+    make DESTDIR="$S" install
+    rm -f "$S"/usr/lib/*.la
+}
+
+zlib() {
+    lib_env
+    unpack zlib
+    cd "$BUILD/zlib"
+    CHOST=$TRIPLE ./configure --static --prefix=/usr
+    make -j$JOBS libz.a
+    make DESTDIR="$S" install
+    if [ -f LICENSE ]; then cp LICENSE "$T/licenses/zlib.LICENSE"; else sed -n '/^  (C) /,/madler@/p' zlib.h >"$T/licenses/zlib.LICENSE"; fi
+}
+
+libpng() {
+    lib_env
+    unpack libpng1.6
+    cd "$BUILD/libpng1.6"
+    # No MIPS SIMD code (MSA is not in release 1).
+    CPPFLAGS="-I$S/usr/include" LDFLAGS="-L$S/usr/lib" \
+        autotools --disable-hardware-optimizations --disable-mips-msa --without-binconfigs
+    cp LICENSE "$T/licenses/libpng.LICENSE"
+}
+
+freetype() {
+    lib_env
+    unpack freetype
+    cd "$BUILD/freetype"
+    autotools --with-zlib=yes --with-png=yes --with-bzip2=no --with-brotli=no --with-harfbuzz=no
+    cp LICENSE.TXT "$T/licenses/freetype.LICENSE.TXT"
+    [ ! -f docs/FTL.TXT ] || cp docs/FTL.TXT "$T/licenses/freetype.FTL.TXT"
+}
+
+fribidi() {
+    lib_env
+    unpack fribidi
+    cd "$BUILD/fribidi"
+    autotools --disable-docs
+    cp COPYING "$T/licenses/fribidi.COPYING"
+}
+
+# HarfBuzz's single-file build with FreeType and without glib, as the
+# desktop's shapes names (the desktop's is Debian's libharfbuzz, this version).
+harfbuzz() {
+    lib_env
+    unpack harfbuzz
+    cd "$BUILD/harfbuzz/src"
+    $CXX -O2 -std=c++11 -fno-exceptions -fno-rtti -fno-threadsafe-statics -DHAVE_FREETYPE=1 \
+        -DHAVE_PTHREAD=1 -I"$S/usr/include/freetype2" -c harfbuzz.cc -o harfbuzz.o
+    $AR rcs "$S/usr/lib/libharfbuzz.a" harfbuzz.o
+    mkdir -p "$S/usr/include/harfbuzz"
+    cp hb.h hb-*.h "$S/usr/include/harfbuzz/"
+    rm -f "$S"/usr/include/harfbuzz/hb-{glib,gobject,icu,graphite2,coretext,directwrite,gdi,uniscribe,cairo}*.h
+    local version
+    version=$(sed -n 's/^#define HB_VERSION_STRING "\(.*\)"/\1/p' hb-version.h)
+    cat >"$S/usr/lib/pkgconfig/harfbuzz.pc" <<EOF
+prefix=/usr
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: harfbuzz
+Description: HarfBuzz text shaping library
+Version: $version
+Requires.private: freetype2
+Libs: -L\${libdir} -lharfbuzz
+Libs.private: -lm
+Cflags: -I\${includedir}/harfbuzz
+EOF
+    cp ../COPYING "$T/licenses/harfbuzz.COPYING"
+}
+
+# SDL 1.2 with the framebuffer console and the dummy video drivers, no audio,
+# no joystick, no CD, no dynamic loading.
+sdl() {
+    lib_env
+    unpack libsdl1.2
+    cd "$BUILD/libsdl1.2"
+    autotools --disable-audio --disable-joystick --disable-cdrom --disable-loadso \
+        --disable-video-x11 --disable-dga --disable-video-dga --disable-video-directfb \
+        --disable-video-svga --disable-video-ggi --disable-video-aalib --disable-video-caca \
+        --disable-video-opengl --disable-input-tslib --disable-pulseaudio --disable-esd \
+        --disable-arts --disable-nas --disable-alsa --disable-assembly --disable-rpath \
+        --enable-video-fbcon --enable-video-dummy
+    grep -q '^#define SDL_VIDEO_DRIVER_FBCON 1' include/SDL_config.h || {
+        echo "SDL's configure left out the framebuffer driver"
+        return 1
+    }
+    cp COPYING "$T/licenses/SDL.COPYING"
+}
+
+# A C++ program with exceptions, floating point and threads, linked and run:
+# the toolchain is whole.
+smoke() {
+    cat >"$BUILD/smoke.cpp" <<'EOF'
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+int main(int argc, char**)
+{
+    std::string text;
+    try { throw std::runtime_error("caught"); } catch (const std::exception& e) { text = e.what(); }
+    double half = argc / 2.0;
+    std::thread worker([&] { text += " in a thread"; });
+    worker.join();
+    std::printf("%s %g\n", text.c_str(), half + 1.25);
+    return text == "caught in a thread" ? 0 : 1;
+}
+EOF
+    "$T/bin/$TRIPLE-g++" -O2 -std=c++17 -pthread "$BUILD/smoke.cpp" -o "$BUILD/smoke"
+    if command -v qemu-mipsel-static >/dev/null; then
+        [ "$(qemu-mipsel-static -cpu 4Kc "$BUILD/smoke")" = "caught in a thread 1.75" ]
+    fi
+}
+
+step fetch fetch
+step musl musl
+step specs specs
+step gcc-source gcc_source
+step gcc-headers gcc_headers
+step libgcc libgcc
+step libstdc++ libstdcxx
+step zlib zlib
+step libpng libpng
+step freetype freetype
+step fribidi fribidi
+step harfbuzz harfbuzz
+step sdl sdl
+step smoke smoke
+
+# The paths written into the specs, the wrappers and the pkg-config files
+# point into WORK: rewrite them for the final place, then move it there.
+grep -rlF "$T" "$T/bin" "$T/lib/musl.specs" | xargs sed -i "s#$T#$PREFIX#g"
+rm -rf "$PREFIX"
+mv "$T" "$PREFIX"
+rm -rf "$WORK"
+touch "$STAMP"
+log "ready in $PREFIX after $(($(date +%s) - start_all)) s"
+echo "$PREFIX"
