@@ -1,6 +1,5 @@
 #include "Check_utils.h"
 
-#include "CTransferCheck.h"
 
 #include <algorithm>
 #include <climits>
