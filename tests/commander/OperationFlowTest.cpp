@@ -397,7 +397,7 @@ TEST_F(OperationFlow, OnFatWhatTheCardCannotHoldIsSkippedOnlyOnSkipThem)
         ScriptedUser user(c.answers);
         Operation_utils::copyFile(user, {src / "a:b", src / "ok"}, dst.path(), fs);
         const T_TEXTS question = Check_utils::findingsLabels(
-            {"a:b (" + Check_utils::problemText(Check_utils::T_PROBLEM_NAME_REFUSED) + ")"});
+            {"a:b (" + Check_utils::problemText(Check_utils::T_PROBLEM_NAME_REFUSED) + ")"}, true);
         EXPECT_EQ(T_TEXTS({box("Question:", question) + " [Skip them|Cancel] -> " + c.answer}),
                   user.record());
         EXPECT_EQ(c.copied, listDir(dst.path()));

@@ -297,7 +297,7 @@ TEST_F(OperationUi, TheRenamingBoxIsDrawnOverTheMainScreenNotOverTheKeyboard)
             textDrawnAt(kBoxX + 10, kBoxY + 3, m_font, "Renaming", Globals::g_colorTextTitle);
         slow.go();
     });
-    Operation_utils::renameFile(m_left / "note", m_left / "nota");
+    Operation_utils::renameFile(TestSupport::screenUser(), m_left / "note", m_left / "nota");
     FrameHook::remove();
 
     EXPECT_TRUE(boxSeen);
@@ -349,7 +349,8 @@ TEST_F(OperationUi, AnOverwriteQuestionIsDrawnOverTheMainScreenNotOverAStaleProg
             pushKeyDown(SDLK_BACKSPACE);
         pushKeyDown(SDLK_LCTRL);
     });
-    Operation_utils::copyFile({m_left / "a", m_left / "b", m_left / "c"}, m_right.path());
+    Operation_utils::copyFile(TestSupport::screenUser(), {m_left / "a", m_left / "b", m_left / "c"},
+                              m_right.path());
     FrameHook::remove();
 
     EXPECT_TRUE(boxSeen) << "the box of the first copy was on the screen";

@@ -98,7 +98,8 @@ TEST_F(TransferCheck, AFolderThatCannotBeReadIsShownBeforeAnythingIsCopied)
     {
         // "Skip them", or "Cancel".
         ScriptedScreen screen({skip ? kOk : ScriptedScreen::T_ANSWER{SDLK_DOWN, SDLK_LCTRL}});
-        Operation_utils::copyFile({m_src + "/docs", m_src + "/notes.txt"}, m_dst);
+        Operation_utils::copyFile(TestSupport::screenUser(),
+                                  {m_src + "/docs", m_src + "/notes.txt"}, m_dst);
         ASSERT_EQ(1u, screen.getNbDialogs());
         EXPECT_TRUE(shows(screen, 0,
                           "Question:", {"1 entry can't be read:", "docs/private (unreadable)"},
