@@ -34,6 +34,15 @@ const unsigned kArch = AUDIT_ARCH_MIPSEL;
 const unsigned kArch = 0;
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' runtime makes pipes of its own with pipe2 (it checks that
+// memory can be read before it reports): under the filter the runtime fails,
+// not the job.
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+
 // Makes pipe2 fail with ENOSYS in this process and its children.
 bool refusePipe2()
 {
@@ -90,6 +99,8 @@ class CommandJobPipes : public testing::TestWithParam<T_KERNEL>
 
 TEST_P(CommandJobPipes, TheCommandRunsAndHoldsNoOtherEndOfThePipes)
 {
+    if (GetParam().withoutPipe2 && kSanitized)
+        GTEST_SKIP() << "the sanitizers' runtime needs pipe2 itself";
     TempDir root;
     const int status = ChildProcess::run(
         [&] {
