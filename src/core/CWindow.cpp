@@ -65,6 +65,11 @@ void CWindow::shutDown()
     m_retVal = -1;
 }
 
+void CWindow::waitFrame(const Uint32 ms)
+{
+    SDL_Delay(ms);
+}
+
 int CWindow::execute()
 {
     m_retVal = 0;
@@ -116,11 +121,12 @@ int CWindow::execute()
                 redraw = false;
             }
         }
-        // A frame that took longer than its share (a nested window ran inside
-        // a handler) wraps around here and does not wait.
+        // The last frame does not wait: the window below gets the screen at
+        // once. A frame that took longer than its share (a nested window ran
+        // inside a handler) wraps around here and does not wait either.
         const Uint32 delay = frameStart + kFrameMs - SDL_GetTicks();
-        if (delay <= kFrameMs)
-            SDL_Delay(delay);
+        if (running && delay <= kFrameMs)
+            waitFrame(delay);
     }
     return m_retVal;
 }

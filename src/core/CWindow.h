@@ -51,6 +51,11 @@ public:
     // cancel does, m_retVal -1. A window that drives work ends it first.
     virtual void shutDown();
 
+    // Spends what is left of a frame of this window's own loop, at most ms
+    // milliseconds; returning sooner starts the next frame at once. The
+    // base sleeps.
+    virtual void waitFrame(const Uint32 ms);
+
     // Runs frames of 33 ms until m_retVal becomes non-zero, and returns it.
     // Keys are no longer read once the program has been asked to end.
     int execute();

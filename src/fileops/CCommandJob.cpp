@@ -6,11 +6,11 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Clock_utils.h"
+#include "Pipe_utils.h"
 
 namespace
 {
@@ -24,49 +24,6 @@ void closeFd(int& fd)
     if (fd >= 0)
         close(fd);
     fd = -1;
-}
-
-// The pipe system call itself: the C library's pipe may be made with pipe2
-// (glibc's is). On MIPS o32 the kernel returns the two descriptors in v0
-// and v1, and the error flag in a3.
-int pipeCall(int fds[2])
-{
-#if defined(__mips__) && defined(_ABIO32) && _MIPS_SIM == _ABIO32
-    register long v0 __asm__("$2") = SYS_pipe;
-    register long v1 __asm__("$3");
-    register long a3 __asm__("$7");
-    __asm__ __volatile__("syscall"
-                         : "+r"(v0), "=r"(v1), "=r"(a3)
-                         :
-                         : "$1", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25",
-                           "hi", "lo", "memory");
-    if (a3 != 0)
-    {
-        errno = static_cast<int>(v0);
-        return -1;
-    }
-    fds[0] = static_cast<int>(v0);
-    fds[1] = static_cast<int>(v1);
-    return 0;
-#elif defined(SYS_pipe)
-    return static_cast<int>(syscall(SYS_pipe, fds));
-#else
-    return pipe(fds);
-#endif
-}
-
-// A pipe whose two ends are closed in the child's command. pipe2 came with
-// Linux 2.6.27: on older kernels the pipe is made with pipe and both ends
-// are marked close-on-exec before any child is forked.
-int openPipe(int fds[2])
-{
-    if (pipe2(fds, O_CLOEXEC) == 0)
-        return 0;
-    if (errno != ENOSYS || pipeCall(fds) != 0)
-        return -1;
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    return 0;
 }
 } // namespace
 
@@ -102,7 +59,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
 
     int errPipe[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
-    if (openPipe(errPipe) != 0 || (captureOutput && openPipe(outPipe) != 0))
+    if (Pipe_utils::openCloseOnExec(errPipe) != 0 ||
+        (captureOutput && Pipe_utils::openCloseOnExec(outPipe) != 0))
     {
         m_errorText = std::string("CCommandJob::start: Error pipe ") + strerror(errno) + "\n";
         std::cerr << m_errorText << std::flush;
@@ -294,10 +252,25 @@ bool CCommandJob::waitForActivity(const int timeoutMs)
         fds[n].events = POLLIN;
         ++n;
     }
-    if (n == 0)
+    if (n > 0)
+    {
+        ::poll(fds, n, timeoutMs);
+        return true;
+    }
+    if (!m_running || m_reaped)
         return false;
-    ::poll(fds, n, timeoutMs);
-    return true;
+    // The pipes end with the command; the shell that ran it ends a moment
+    // later. Its end is looked for every millisecond, without reaping it.
+    const long long until = nowMs() + timeoutMs;
+    for (;;)
+    {
+        siginfo_t info;
+        info.si_pid = 0;
+        if (waitid(P_PID, m_pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0 ||
+            nowMs() >= until)
+            return true;
+        ::poll(NULL, 0, 1);
+    }
 }
 
 void CCommandJob::stop()

@@ -38,7 +38,8 @@ public:
 
     // Sleeps until the command writes something or ends, for at most
     // timeoutMs milliseconds; false when there is nothing to wait on (no
-    // command, or its pipes are closed already) and it returned at once.
+    // command, or only its process group after the shell ended) and it
+    // returned at once.
     bool waitForActivity(const int timeoutMs);
 
     // Asks the command to end: SIGTERM to its process group now, SIGKILL to

@@ -74,7 +74,7 @@ COperation::~COperation()
     stop();
     while (update() == T_STATE_RUNNING)
     {
-        if (!m_job.waitForActivity(10))
+        if (!waitForCommand(10))
             poll(NULL, 0, 5);
     }
 }
@@ -160,7 +160,10 @@ void COperation::answer(const T_ANSWER answer)
 
 bool COperation::waitForCommand(const int timeoutMs)
 {
-    return getState() == T_STATE_RUNNING && m_job.waitForActivity(timeoutMs);
+    if (getState() != T_STATE_RUNNING)
+        return false;
+    return m_sync.isRunning() ? m_sync.waitForActivity(timeoutMs)
+                              : m_job.waitForActivity(timeoutMs);
 }
 
 void COperation::enter(const T_STEP step)

@@ -199,8 +199,9 @@ public:
     T_STATE update();
     T_STATE getState() const;
 
-    // Sleeps until the running command writes something or ends, for at
-    // most timeoutMs milliseconds, so that the owner can use the rest of a
+    // Sleeps until the running command (or the sync that writes the changes
+    // to the device) writes something or ends, for at most timeoutMs
+    // milliseconds, so that the owner can use the rest of a
     // frame to start the next command at once; false when there is nothing
     // to wait on.
     bool waitForCommand(const int timeoutMs);

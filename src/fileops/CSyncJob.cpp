@@ -5,16 +5,25 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Clock_utils.h"
 #include "File_utils.h"
+#include "Pipe_utils.h"
 
 namespace
 {
 using Clock_utils::nowMs;
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
 } // namespace
 
 int CSyncJob::writeAll(const std::vector<std::string>& folders)
@@ -41,7 +50,10 @@ int CSyncJob::writeAll(const std::vector<std::string>& folders)
     return error;
 }
 
-CSyncJob::CSyncJob() : m_pid(-1), m_running(false), m_error(0), m_startMs(0), m_durationMs(0) {}
+CSyncJob::CSyncJob()
+    : m_pid(-1), m_doneFd(-1), m_running(false), m_error(0), m_startMs(0), m_durationMs(0)
+{
+}
 
 CSyncJob::~CSyncJob()
 {
@@ -90,15 +102,27 @@ bool CSyncJob::start(const std::vector<std::string>& paths, const T_WRITER& writ
     m_startMs = nowMs();
     m_durationMs = 0;
     m_folders = fileSystemsOf(paths);
+    // Without the pipe the sync still runs; its end is then only seen by
+    // poll().
+    int done[2] = {-1, -1};
+    if (Pipe_utils::openCloseOnExec(done) != 0)
+        done[0] = done[1] = -1;
     const pid_t pid = fork();
     if (pid < 0)
     {
         std::cerr << "CSyncJob::start: Error fork " << strerror(errno) << std::endl;
+        closeFd(done[0]);
+        closeFd(done[1]);
         ended(writer(m_folders), 0);
         return false;
     }
     if (pid == 0)
+    {
+        closeFd(done[0]);
         _exit(writer(m_folders) & 0xff);
+    }
+    closeFd(done[1]);
+    m_doneFd = done[0];
     m_pid = pid;
     m_running = true;
     return true;
@@ -118,6 +142,7 @@ void CSyncJob::reaped(const pid_t pid, const int status)
 
 void CSyncJob::ended(const int error, const int signal)
 {
+    closeFd(m_doneFd);
     m_running = false;
     m_pid = -1;
     m_error = signal != 0 ? -signal : error;
@@ -144,6 +169,17 @@ bool CSyncJob::poll()
     if (pid == 0)
         return false;
     reaped(pid, status);
+    return true;
+}
+
+bool CSyncJob::waitForActivity(const int timeoutMs)
+{
+    if (!m_running || m_doneFd < 0)
+        return false;
+    struct pollfd done;
+    done.fd = m_doneFd;
+    done.events = POLLIN;
+    ::poll(&done, 1, timeoutMs);
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
 
     // Never blocks. True once the sync has ended.
     bool poll();
+    // Waits up to timeoutMs for the child to end (poll() then tells). False
+    // at once when there is nothing to wait on.
+    bool waitForActivity(const int timeoutMs);
     // Blocks until the sync has ended.
     void wait();
 
@@ -68,6 +71,9 @@ private:
     void ended(const int error, const int signal);
 
     pid_t m_pid;
+    // Read end of a pipe whose write end only the child holds: it reads as
+    // ended when the child has exited.
+    int m_doneFd;
     bool m_running;
     int m_error;
     std::string m_errorText;

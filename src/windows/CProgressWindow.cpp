@@ -10,10 +10,6 @@
 
 namespace
 {
-// Part of a frame spent waiting on the running command, so that the next
-// command starts as soon as one ends rather than at the next frame.
-const Uint32 kWaitInFrameMs = 20;
-
 // The box: five rows (title band, item number, name, bar, amounts).
 const int kNbRows = 5;
 const int kBarHeight = 9;
@@ -166,22 +162,33 @@ void CProgressWindow::shutDown()
 
 bool CProgressWindow::update()
 {
-    const Uint32 until = SDL_GetTicks() + kWaitInFrameMs;
-    COperation::T_STATE state = m_operation.update();
+    const COperation::T_STATE state = m_operation.update();
+    if (state == COperation::T_STATE_DONE)
+    {
+        m_retVal = 1;
+        return false;
+    }
+    // The question is asked by askPending in this window's next frame.
+    if (state == COperation::T_STATE_QUESTION)
+        return false;
+    return m_pacing.due(SDL_GetTicks());
+}
+
+void CProgressWindow::waitFrame(const Uint32 ms)
+{
+    const Uint32 until = SDL_GetTicks() + ms;
     for (;;)
     {
-        if (state == COperation::T_STATE_DONE)
-        {
-            m_retVal = 1;
-            return false;
-        }
-        // The question is asked by askPending in this window's next frame.
-        if (state == COperation::T_STATE_QUESTION)
-            return false;
         const Uint32 now = SDL_GetTicks();
-        if (now >= until || !m_operation.waitForCommand(static_cast<int>(until - now)))
-            break;
-        state = m_operation.update();
+        if (now >= until)
+            return;
+        if (!m_operation.waitForCommand(static_cast<int>(until - now)))
+        {
+            SDL_Delay(until - now);
+            return;
+        }
+        // Done or asking: the next frame comes at once to show it.
+        if (m_operation.update() != COperation::T_STATE_RUNNING)
+            return;
     }
-    return m_pacing.due(SDL_GetTicks());
 }

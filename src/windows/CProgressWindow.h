@@ -44,6 +44,9 @@ public:
     // Asks the overwrite question the operation waits for, if any.
     virtual bool askPending();
     virtual bool update();
+    // Waits on the running command: the next one starts as soon as one
+    // ends, not at the next frame.
+    virtual void waitFrame(const Uint32 ms);
     // Stops the operation as "Stop?" "Yes" does and goes on until it is
     // done; a rename (one quick mv) is let finish.
     virtual void shutDown();
