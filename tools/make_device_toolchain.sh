@@ -88,6 +88,14 @@ BUILD="$WORK/build"
 start_all=$(date +%s)
 
 step_done() { [ -f "$WORK/done.$1" ]; }
+# Sets cpu to the seconds of CPU (user and system) the finished children of
+# this shell have used. `times` runs in this shell: a pipe or a command
+# substitution would ask a new process, whose children have used nothing.
+cpu_seconds() {
+    times >"$WORK/.times"
+    cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } }
+        END { printf "%d", t }' "$WORK/.times")
+}
 # step NAME FUNCTION: runs it unless done, with its output in WORK/NAME.log.
 # It runs in a subshell of its own with errexit on: a function called as the
 # condition of an if would run with errexit off, and its failures unseen.
@@ -97,6 +105,8 @@ step() {
     step_done "$name" && return 0
     log "$name ..."
     started=$(date +%s)
+    cpu_seconds
+    local cpu_before=$cpu
     set +e
     (
         set -e
@@ -109,7 +119,8 @@ step() {
         tail -n 30 "$WORK/$name.log" >&2
         exit 1
     fi
-    log "$name took $(($(date +%s) - started)) s"
+    cpu_seconds
+    log "$name took $(($(date +%s) - started)) s, $((cpu - cpu_before)) s of CPU"
     touch "$WORK/done.$name"
 }
 
@@ -431,5 +442,6 @@ rm -rf "$PREFIX"
 mv "$T" "$PREFIX"
 rm -rf "$WORK"
 touch "$STAMP"
-log "ready in $PREFIX after $(($(date +%s) - start_all)) s"
+cpu_seconds
+log "ready in $PREFIX after $(($(date +%s) - start_all)) s, $cpu s of CPU"
 echo "$PREFIX"
