@@ -437,11 +437,11 @@ step smoke smoke
 
 # The paths written into the specs, the wrappers and the pkg-config files
 # point into WORK: rewrite them for the final place, then move it there.
+cpu_seconds
 grep -rlF "$T" "$T/bin" "$T/lib/musl.specs" | xargs sed -i "s#$T#$PREFIX#g"
 rm -rf "$PREFIX"
 mv "$T" "$PREFIX"
 rm -rf "$WORK"
 touch "$STAMP"
-cpu_seconds
 log "ready in $PREFIX after $(($(date +%s) - start_all)) s, $cpu s of CPU"
 echo "$PREFIX"
