@@ -233,7 +233,8 @@ gcc_source() {
 
 # gcc's folder configured for the target, and only what libgcc reads from it:
 # config.h, tm.h, the machine modes, options.h, the constants and libgcc.mvars (which
-# would ask for a built compiler: -o tells make to take it as there).
+# would ask for a built compiler: -o tells make to take it as there). Their
+# generators need the build machine's libiberty, not its libcpp.
 gcc_headers() {
     local obj="$BUILD/gcc-obj"
     rm -rf "$obj"
@@ -244,7 +245,7 @@ gcc_headers() {
         --disable-bootstrap --disable-nls --disable-shared --disable-lto --without-isl \
         --without-zstd --disable-libsanitizer --disable-libquadmath --disable-libgomp \
         --disable-libssp --disable-libatomic --disable-libitm --disable-libvtv
-    make -j$JOBS configure-gcc all-build-libiberty all-build-libcpp
+    make -j$JOBS configure-gcc all-build-libiberty
     make -C gcc -j$JOBS -o xgcc -o specs libgcc.mvars config.h tconfig.h tm.h tm_p.h \
         bconfig.h insn-modes.h insn-modes-inline.h options.h insn-constants.h version.h
     mkdir -p gcc/include
@@ -263,9 +264,11 @@ libgcc() {
     rm -rf "$obj"
     mkdir -p "$obj"
     cd "$obj"
+    # No fixed-point arithmetic (_Fract, _Accum): its routines would be two
+    # thirds of libgcc, and nothing here uses them.
     "$BUILD/gcc/libgcc/configure" --host=$TRIPLE --build="$(gcc -dumpmachine)" --target=$TRIPLE \
         --prefix=/usr --disable-shared --disable-multilib --enable-languages=c,c++ \
-        CC="$CC" CFLAGS="-O2" "${TOOLS[@]}"
+        libgcc_cv_fixed_point=no CC="$CC" CFLAGS="-O2" "${TOOLS[@]}"
     make -j$JOBS GCC_FOR_TARGET="$CC" enable_shared=no \
         libgcc.a libgcc_eh.a crtbegin.o crtbeginT.o crtend.o
     cp libgcc.a libgcc_eh.a crtbegin.o crtbeginT.o crtend.o "$T/lib/gcc/"
@@ -282,10 +285,11 @@ libstdcxx() {
     "$BUILD/gcc/libstdc++-v3/configure" --host=$TRIPLE --build="$(gcc -dumpmachine)" \
         --target=$TRIPLE --prefix=/usr --with-gxx-include-dir=/usr/include/c++/$GCC_VERSION \
         --disable-shared --disable-multilib --disable-nls --disable-libstdcxx-pch \
-        --enable-threads=posix CC="$CC" CXX="$CXX" CFLAGS="-O2" CXXFLAGS="-O2" "${TOOLS[@]}"
+        --disable-libstdcxx-filesystem-ts CC="$CC" CXX="$CXX" CFLAGS="-O2" CXXFLAGS="-O2" \
+        "${TOOLS[@]}"
     make -j$JOBS
     make DESTDIR="$S" install
-    rm -f "$S"/usr/lib/*.la
+    rm -f "$S"/usr/lib/*.la "$S"/usr/lib/*-gdb.py
 }
 
 # --- the libraries --------------------------------------------------------------
