@@ -15,11 +15,21 @@
 # release 2 with hardware floating point, so the same gcc 12.2.0 source
 # builds them again here: gcc's folder is configured for mipsel-linux-musl
 # with --with-arch=mips32 --with-float=soft and only the few headers libgcc
-# needs are generated (no compiler is built), then libgcc and libstdc++-v3
-# are configured and built with the existing compilers. Then zlib, libpng,
-# FreeType, FriBidi, HarfBuzz (its single-file build, with FreeType, no glib)
-# and SDL 1.2 (the framebuffer console and dummy video drivers only), with
-# pkg-config files.
+# needs are generated (no compiler is built), then libgcc (without its
+# fixed-point routines) and libstdc++-v3 (static, without precompiled
+# headers, the filesystem TS or documents) are configured and built with the
+# existing compilers. Then zlib, libpng, FreeType, FriBidi, HarfBuzz (its
+# single-file build, with FreeType, no glib) and SDL 1.2 (the framebuffer
+# console and dummy video drivers only), with pkg-config files. SDL_image and
+# SDL_ttf are not among them.
+#
+# A cold run on a 2-core x86-64 machine (Xeon, December 2026) took about
+# 5 minutes of CPU time (user and system) and 5 to 6 minutes of wall time,
+# step by step in CPU seconds: fetching the sources 1, musl 40, unpacking
+# gcc 15, gcc's headers 40, libgcc 15, libstdc++ 80, zlib 3, libpng 14,
+# FreeType 22, FriBidi 7, HarfBuzz 35, SDL 20; installing the host packages
+# adds about 10 s of CPU and 15 s of wall time. Each step logs its wall and
+# CPU seconds on standard error.
 #
 # The result lives in ${XDG_CACHE_HOME:-$HOME/.cache}/commander/device-toolchain-<FORMAT>:
 #   bin/mipsel-linux-musl-gcc, -g++, -ar, ...   the compilers and tools
