@@ -15,11 +15,21 @@
 # release 2 with hardware floating point, so the same gcc 12.2.0 source
 # builds them again here: gcc's folder is configured for mipsel-linux-musl
 # with --with-arch=mips32 --with-float=soft and only the few headers libgcc
-# needs are generated (no compiler is built), then libgcc and libstdc++-v3
-# are configured and built with the existing compilers. Then zlib, libpng,
-# FreeType, FriBidi, HarfBuzz (its single-file build, with FreeType, no glib)
-# and SDL 1.2 (the framebuffer console and dummy video drivers only), with
-# pkg-config files.
+# needs are generated (no compiler is built), then libgcc (without its
+# fixed-point routines) and libstdc++-v3 (static, without precompiled
+# headers, the filesystem TS or documents) are configured and built with the
+# existing compilers. Then zlib, libpng, FreeType, FriBidi, HarfBuzz (its
+# single-file build, with FreeType, no glib) and SDL 1.2 (the framebuffer
+# console and dummy video drivers only), with pkg-config files. SDL_image and
+# SDL_ttf are not among them.
+#
+# A cold run on a 2-core x86-64 machine (Xeon, December 2026) took about
+# 5 minutes of CPU time (user and system) and 5 to 6 minutes of wall time,
+# step by step in CPU seconds: fetching the sources 1, musl 40, unpacking
+# gcc 15, gcc's headers 40, libgcc 15, libstdc++ 80, zlib 3, libpng 14,
+# FreeType 22, FriBidi 7, HarfBuzz 35, SDL 20; installing the host packages
+# adds about 10 s of CPU and 15 s of wall time. Each step logs its wall and
+# CPU seconds on standard error.
 #
 # The result lives in ${XDG_CACHE_HOME:-$HOME/.cache}/commander/device-toolchain-<FORMAT>:
 #   bin/mipsel-linux-musl-gcc, -g++, -ar, ...   the compilers and tools
@@ -88,6 +98,14 @@ BUILD="$WORK/build"
 start_all=$(date +%s)
 
 step_done() { [ -f "$WORK/done.$1" ]; }
+# Sets cpu to the seconds of CPU (user and system) the finished children of
+# this shell have used. `times` runs in this shell: a pipe or a command
+# substitution would ask a new process, whose children have used nothing.
+cpu_seconds() {
+    times >"$WORK/.times"
+    cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } }
+        END { printf "%d", t }' "$WORK/.times")
+}
 # step NAME FUNCTION: runs it unless done, with its output in WORK/NAME.log.
 # It runs in a subshell of its own with errexit on: a function called as the
 # condition of an if would run with errexit off, and its failures unseen.
@@ -97,6 +115,8 @@ step() {
     step_done "$name" && return 0
     log "$name ..."
     started=$(date +%s)
+    cpu_seconds
+    local cpu_before=$cpu
     set +e
     (
         set -e
@@ -109,7 +129,8 @@ step() {
         tail -n 30 "$WORK/$name.log" >&2
         exit 1
     fi
-    log "$name took $(($(date +%s) - started)) s"
+    cpu_seconds
+    log "$name took $(($(date +%s) - started)) s, $((cpu - cpu_before)) s of CPU"
     touch "$WORK/done.$name"
 }
 
@@ -222,7 +243,8 @@ gcc_source() {
 
 # gcc's folder configured for the target, and only what libgcc reads from it:
 # config.h, tm.h, the machine modes, options.h, the constants and libgcc.mvars (which
-# would ask for a built compiler: -o tells make to take it as there).
+# would ask for a built compiler: -o tells make to take it as there). Their
+# generators need the build machine's libiberty, not its libcpp.
 gcc_headers() {
     local obj="$BUILD/gcc-obj"
     rm -rf "$obj"
@@ -233,7 +255,7 @@ gcc_headers() {
         --disable-bootstrap --disable-nls --disable-shared --disable-lto --without-isl \
         --without-zstd --disable-libsanitizer --disable-libquadmath --disable-libgomp \
         --disable-libssp --disable-libatomic --disable-libitm --disable-libvtv
-    make -j$JOBS configure-gcc all-build-libiberty all-build-libcpp
+    make -j$JOBS configure-gcc all-build-libiberty
     make -C gcc -j$JOBS -o xgcc -o specs libgcc.mvars config.h tconfig.h tm.h tm_p.h \
         bconfig.h insn-modes.h insn-modes-inline.h options.h insn-constants.h version.h
     mkdir -p gcc/include
@@ -252,9 +274,11 @@ libgcc() {
     rm -rf "$obj"
     mkdir -p "$obj"
     cd "$obj"
+    # No fixed-point arithmetic (_Fract, _Accum): its routines would be two
+    # thirds of libgcc, and nothing here uses them.
     "$BUILD/gcc/libgcc/configure" --host=$TRIPLE --build="$(gcc -dumpmachine)" --target=$TRIPLE \
         --prefix=/usr --disable-shared --disable-multilib --enable-languages=c,c++ \
-        CC="$CC" CFLAGS="-O2" "${TOOLS[@]}"
+        libgcc_cv_fixed_point=no CC="$CC" CFLAGS="-O2" "${TOOLS[@]}"
     make -j$JOBS GCC_FOR_TARGET="$CC" enable_shared=no \
         libgcc.a libgcc_eh.a crtbegin.o crtbeginT.o crtend.o
     cp libgcc.a libgcc_eh.a crtbegin.o crtbeginT.o crtend.o "$T/lib/gcc/"
@@ -271,10 +295,11 @@ libstdcxx() {
     "$BUILD/gcc/libstdc++-v3/configure" --host=$TRIPLE --build="$(gcc -dumpmachine)" \
         --target=$TRIPLE --prefix=/usr --with-gxx-include-dir=/usr/include/c++/$GCC_VERSION \
         --disable-shared --disable-multilib --disable-nls --disable-libstdcxx-pch \
-        --enable-threads=posix CC="$CC" CXX="$CXX" CFLAGS="-O2" CXXFLAGS="-O2" "${TOOLS[@]}"
+        --disable-libstdcxx-filesystem-ts CC="$CC" CXX="$CXX" CFLAGS="-O2" CXXFLAGS="-O2" \
+        "${TOOLS[@]}"
     make -j$JOBS
     make DESTDIR="$S" install
-    rm -f "$S"/usr/lib/*.la
+    rm -f "$S"/usr/lib/*.la "$S"/usr/lib/*-gdb.py
 }
 
 # --- the libraries --------------------------------------------------------------
@@ -426,10 +451,11 @@ step smoke smoke
 
 # The paths written into the specs, the wrappers and the pkg-config files
 # point into WORK: rewrite them for the final place, then move it there.
+cpu_seconds
 grep -rlF "$T" "$T/bin" "$T/lib/musl.specs" | xargs sed -i "s#$T#$PREFIX#g"
 rm -rf "$PREFIX"
 mv "$T" "$PREFIX"
 rm -rf "$WORK"
 touch "$STAMP"
-log "ready in $PREFIX after $(($(date +%s) - start_all)) s"
+log "ready in $PREFIX after $(($(date +%s) - start_all)) s, $cpu s of CPU"
 echo "$PREFIX"
