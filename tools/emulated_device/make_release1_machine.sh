@@ -33,6 +33,25 @@ KERNEL_ONLY=0
 
 log() { echo "make_release1_machine: $*" >&2; }
 
+# Sets cpu to the seconds of CPU (user and system) the finished children of
+# this shell have used. `times` runs in this shell: a pipe or a command
+# substitution would ask a new process, whose children have used nothing.
+cpu_seconds() {
+    times >"$WORK/.times"
+    cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } }
+        END { printf "%d", t }' "$WORK/.times")
+}
+# Marks the start of a step; step_took NAME logs its wall and CPU seconds.
+step_start() {
+    step_wall=$(date +%s)
+    cpu_seconds
+    step_cpu=$cpu
+}
+step_took() {
+    cpu_seconds
+    log "$1 took $(($(date +%s) - step_wall)) s, $((cpu - step_cpu)) s of CPU"
+}
+
 if [ -f "$OUT/vmlinux" ] && { [ "$KERNEL_ONLY" = 1 ] || [ -f "$OUT/busybox" ]; }; then
     echo "$OUT"
     exit 0
@@ -84,9 +103,11 @@ EOF
 }
 
 if [ ! -f "$OUT/vmlinux" ]; then
-    start=$(date +%s)
     log "building the release 1 Malta kernel (about 12 minutes on 2 free cores)"
+    step_start
     fetch linux
+    step_took "fetching and unpacking the kernel's source"
+    step_start
     kmake=(make -C "$WORK/linux" ARCH=mips CROSS_COMPILE=mipsel-linux-gnu- -j$JOBS)
     # allnoconfig with the fragment: every option it does not name is off.
     "${kmake[@]}" KCONFIG_ALLCONFIG="$HERE/release1-malta.config" allnoconfig >"$WORK/kernel.log" 2>&1
@@ -104,15 +125,19 @@ if [ ! -f "$OUT/vmlinux" ]; then
     fi
     mipsel-linux-gnu-strip -o "$OUT/vmlinux.tmp" "$WORK/linux/vmlinux"
     mv "$OUT/vmlinux.tmp" "$OUT/vmlinux"
+    step_took "the kernel"
+    step_start
     rm -rf "$WORK/linux"
-    log "kernel built in $(($(date +%s) - start)) s"
+    step_took "removing the kernel's build folder"
 fi
 
 if [ "$KERNEL_ONLY" = 0 ] && [ ! -f "$OUT/busybox" ]; then
-    start=$(date +%s)
     TOOLCHAIN="$("$ROOT/tools/make_device_toolchain.sh" | tail -n 1)"
     log "building BusyBox for release 1"
+    step_start
     fetch busybox
+    step_took "fetching and unpacking BusyBox's source"
+    step_start
     bmake=(make -C "$WORK/busybox" CROSS_COMPILE="$TOOLCHAIN/bin/mipsel-linux-musl-" -j$JOBS)
     # Debian's static configuration (the busybox-static package's), less
     # what needs glibc or headers musl does not have (GNU regex: vi's regex
@@ -131,7 +156,11 @@ if [ "$KERNEL_ONLY" = 0 ] && [ ! -f "$OUT/busybox" ]; then
         -e 's/^CONFIG_EXTRA_COMPAT=.*/# CONFIG_EXTRA_COMPAT is not set/' \
         -e 's/^CONFIG_EXTRA_CFLAGS=.*/CONFIG_EXTRA_CFLAGS=""/' \
         "$WORK/busybox/.config"
-    if ! { yes '' | "${bmake[@]}" oldconfig && "${bmake[@]}" busybox; } >"$WORK/busybox.log" 2>&1; then
+    # oldconfig answers its questions (options Debian's file does not name)
+    # with their defaults. yes ends on a broken pipe when it is done, which
+    # pipefail would count as a failure.
+    if ! { { yes '' || :; } | "${bmake[@]}" oldconfig && "${bmake[@]}" busybox; } \
+        >"$WORK/busybox.log" 2>&1; then
         tail -n 30 "$WORK/busybox.log" >&2
         exit 1
     fi
@@ -139,7 +168,7 @@ if [ "$KERNEL_ONLY" = 0 ] && [ ! -f "$OUT/busybox" ]; then
     mv "$OUT/busybox.tmp" "$OUT/busybox"
     cp "$WORK/busybox/LICENSE" "$OUT/busybox.LICENSE"
     rm -rf "$WORK/busybox"
-    log "BusyBox built in $(($(date +%s) - start)) s"
+    step_took "BusyBox"
 fi
 rm -rf "$WORK"
 echo "$OUT"
