@@ -23,7 +23,13 @@
 #                 (make_release1_machine.sh) in place of Debian's
 #   --old-kernel  the program is started through old_kernel (old_kernel.c
 #                 here), so that it and its children get ENOSYS for every
-#                 system call newer than Linux 2.6.24
+#                 system call newer than Linux 2.6.24; on Debian's kernel
+#                 the machine is the --small one (seccomp needs a kernel
+#                 that has it: the one --release1 builds has)
+# With --release1 or --old-kernel the initramfs also holds machine_check
+# (machine_check.c here), built with the device toolchain: run on the
+# serial line, it sets the handheld's screen mode and checks the shell,
+# floating point, pipe and pipe2.
 # The machine's core, memory and kernel arguments go to DIR/machine.env,
 # which start.sh reads.
 #
@@ -94,7 +100,8 @@ flock 9
 apt_mipsel=(-o APT::Architectures::=mipsel
     -o Dir::State::Lists="$CACHE/apt/lists" -o Dir::Cache="$CACHE/apt"
     -o Dir::Cache::archives="$CACHE/apt/archives" -o APT::Sandbox::User=root)
-if [ ! -f "$CACHE/complete" ]; then
+# The release 1 machine has its own kernel and BusyBox.
+if [ "$RELEASE1" = 0 ] && [ ! -f "$CACHE/complete" ]; then
     rm -rf "$CACHE/parts"
     mkdir -p "$CACHE/apt/lists/partial" "$CACHE/apt/archives/partial" "$CACHE/parts/modules"
     log "fetching Debian's mipsel Malta kernel and busybox-static"
@@ -161,21 +168,25 @@ if [ "$RELEASE1" = 1 ]; then
     cp "$release1/vmlinux" "$OUT/vmlinuz"
     : >"$root/etc/device/modules"
     printf 'CPU=4Kc\nMEMORY=32\nAPPEND=\n' >"$OUT/machine.env"
+    versions="the release 1 kernel and BusyBox of $release1"
 else
     install -m 0755 "$CACHE/parts/busybox" "$root/bin/busybox"
     cp "$CACHE/parts/modules/"*.ko "$root/lib/modules/"
     cp "$CACHE/parts/modules.order" "$root/etc/device/modules"
     cp "$CACHE/parts/vmlinuz" "$OUT/vmlinuz"
-    if [ "$SMALL" = 1 ]; then
+    versions="$(tr '\n' ' ' <"$CACHE/parts/versions")"
+    if [ "$SMALL" = 1 ] || [ "$OLD_KERNEL" = 1 ]; then
         printf 'CPU=24Kc\nMEMORY=32\nAPPEND=nokaslr\n' >"$OUT/machine.env"
     else
         rm -f "$OUT/machine.env"
     fi
 fi
-if [ "$OLD_KERNEL" = 1 ]; then
-    # Built for release 1 with the device toolchain, so it runs on every core.
+if [ "$RELEASE1" = 1 ] || [ "$OLD_KERNEL" = 1 ]; then
+    # Built for release 1 with the device toolchain, so they run on every core.
     toolchain="$("$HERE/../make_device_toolchain.sh" | tail -n 1)"
-    "$toolchain/bin/mipsel-linux-musl-gcc" -Os -s -o "$root/bin/old_kernel" "$HERE/old_kernel.c"
+    device_cc=("$toolchain/bin/mipsel-linux-musl-gcc" -static -Os -s -Wall -Wextra)
+    "${device_cc[@]}" -o "$root/bin/machine_check" "$HERE/machine_check.c"
+    [ "$OLD_KERNEL" = 0 ] || "${device_cc[@]}" -o "$root/bin/old_kernel" "$HERE/old_kernel.c"
 fi
 if [ "$TRACE" = 1 ]; then
     install -m 0755 "$CACHE/strace/root/usr/bin/strace" "$root/bin/strace"
@@ -195,4 +206,4 @@ tar -xzf "$PACKAGE" -C "$root/card"
 [ -z "$FILES" ] || cp -a "$FILES/." "$root/card/"
 export MTOOLS_SKIP_CHECK=1
 mcopy -s -Q -m -i "$card@@$((PARTITION_START * 512))" "$root/card/"* ::/
-log "ready in $OUT ($(cat "$CACHE/parts/versions" | tr '\n' ' '))"
+log "ready in $OUT ($versions)"
