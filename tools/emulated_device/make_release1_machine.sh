@@ -9,7 +9,12 @@
 #   - BusyBox: Debian's source with its static configuration, built with the
 #     release 1 toolchain (tools/make_device_toolchain.sh).
 #
-#   tools/emulated_device/make_release1_machine.sh [--kernel-only]
+#   tools/emulated_device/make_release1_machine.sh [--kernel-only | --busybox-only]
+#
+# BusyBox alone serves the machine that plays an old kernel on Debian's
+# (prepare.sh --old-kernel): Debian's busybox-static has glibc 2.36, whose
+# pipe() calls pipe2 (Linux 2.6.27) without a fallback, so its shell could
+# not make a pipe there; musl's falls back to pipe.
 #
 # Both are fetched with apt-get source through a private apt configuration
 # (the machine's apt and dpkg set-up stay as they are) and cached in
@@ -28,8 +33,11 @@ JOBS=2
 HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
 CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/commander"
 OUT="$CACHE/release1-machine-$FORMAT"
-KERNEL_ONLY=0
-[ "${1:-}" != "--kernel-only" ] || KERNEL_ONLY=1
+KERNEL=1 BUSYBOX=1
+case "${1:-}" in
+--kernel-only) BUSYBOX=0 ;;
+--busybox-only) KERNEL=0 ;;
+esac
 
 log() { echo "make_release1_machine: $*" >&2; }
 
@@ -52,7 +60,7 @@ step_took() {
     log "$1 took $(($(date +%s) - step_wall)) s, $((cpu - step_cpu)) s of CPU"
 }
 
-if [ -f "$OUT/vmlinux" ] && { [ "$KERNEL_ONLY" = 1 ] || [ -f "$OUT/busybox" ]; }; then
+if { [ "$KERNEL" = 0 ] || [ -f "$OUT/vmlinux" ]; } && { [ "$BUSYBOX" = 0 ] || [ -f "$OUT/busybox" ]; }; then
     echo "$OUT"
     exit 0
 fi
@@ -102,7 +110,7 @@ EOF
     dpkg-source --no-check -x "$dsc" "$WORK/$1" >/dev/null
 }
 
-if [ ! -f "$OUT/vmlinux" ]; then
+if [ "$KERNEL" = 1 ] && [ ! -f "$OUT/vmlinux" ]; then
     log "building the release 1 Malta kernel (about 12 minutes on 2 free cores)"
     step_start
     fetch linux
@@ -131,7 +139,7 @@ if [ ! -f "$OUT/vmlinux" ]; then
     step_took "removing the kernel's build folder"
 fi
 
-if [ "$KERNEL_ONLY" = 0 ] && [ ! -f "$OUT/busybox" ]; then
+if [ "$BUSYBOX" = 1 ] && [ ! -f "$OUT/busybox" ]; then
     TOOLCHAIN="$("$ROOT/tools/make_device_toolchain.sh" | tail -n 1)"
     log "building BusyBox for release 1"
     step_start

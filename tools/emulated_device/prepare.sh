@@ -14,7 +14,8 @@
 #                folder FILES, if given, at the top
 # tools/emulated_device/start.sh DIR then boots it. With --trace, the
 # initramfs also holds strace (and the C library it needs), under which the
-# guest's "launch" starts the program. Other options:
+# guest's "launch" starts the program (Debian's strace, release 2: not on
+# the --release1 machine). Other options:
 #   --small       32 MiB of memory (with nokaslr) and a 24Kc core, which has
 #                 no FPU (the kernel emulates one), instead of 256 MiB and
 #                 QEMU's default core
@@ -24,8 +25,8 @@
 #   --old-kernel  the program is started through old_kernel (old_kernel.c
 #                 here), so that it and its children get ENOSYS for every
 #                 system call newer than Linux 2.6.24; on Debian's kernel
-#                 the machine is the --small one (seccomp needs a kernel
-#                 that has it: the one --release1 builds has)
+#                 the machine is the --small one, with the BusyBox of
+#                 --release1 (Debian's calls pipe2, which fails there)
 # With --release1 or --old-kernel the initramfs also holds machine_check
 # (machine_check.c here), built with the device toolchain: run on the
 # serial line, it sets the handheld's screen mode and checks the shell,
@@ -69,6 +70,10 @@ done
     sed -n '2,/^set -e/p' "${BASH_SOURCE[0]}" | sed '$d' | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
+if [ "$TRACE" = 1 ] && [ "$RELEASE1" = 1 ]; then
+    log "--trace needs Debian's strace, which a release 1 core cannot run: not with --release1"
+    exit 2
+fi
 OUT="$(realpath -m "$1")"
 PACKAGE="$(realpath "$2")"
 FILES="${3:+$(realpath "$3")}"
@@ -175,6 +180,13 @@ else
     cp "$CACHE/parts/modules.order" "$root/etc/device/modules"
     cp "$CACHE/parts/vmlinuz" "$OUT/vmlinuz"
     versions="$(tr '\n' ' ' <"$CACHE/parts/versions")"
+    if [ "$OLD_KERNEL" = 1 ]; then
+        # Debian's BusyBox has glibc 2.36, whose pipe() calls pipe2 without
+        # a fallback: under old_kernel its shell could not make a pipe.
+        release1="$("$HERE/make_release1_machine.sh" --busybox-only | tail -n 1)"
+        install -m 0755 "$release1/busybox" "$root/bin/busybox"
+        versions="$(head -n 1 "$CACHE/parts/versions"), the BusyBox of $release1"
+    fi
     if [ "$SMALL" = 1 ] || [ "$OLD_KERNEL" = 1 ]; then
         printf 'CPU=24Kc\nMEMORY=32\nAPPEND=nokaslr\n' >"$OUT/machine.env"
     else
