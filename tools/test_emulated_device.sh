@@ -14,8 +14,10 @@
 # With --trace the program runs under strace on the device and its system
 # calls are counted in build-native/device/trace.txt (for the table in the
 # README). --small, --release1 and --old-kernel choose the machine
-# (tools/emulated_device/prepare.sh says how). Needs root (it may install
-# packages).
+# (tools/emulated_device/prepare.sh says how); on the last two the test also
+# runs machine_check there, directly and under old_kernel. A package built
+# for release 2 stops at once on --release1 ("Illegal instruction"). Needs
+# root (it may install packages).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,7 +31,17 @@ while [ $# -gt 0 ]; do
         options+=(--trace)
         export DEVICE_TRACE=1
         ;;
-    --small | --release1 | --old-kernel) options+=("$1") ;;
+    --small) options+=("$1") ;;
+    # The machines for the oldest devices, which carry machine_check (and
+    # old_kernel): the test runs them there.
+    --release1)
+        options+=("$1")
+        export DEVICE_RELEASE1=1
+        ;;
+    --old-kernel)
+        options+=("$1")
+        export DEVICE_OLD_KERNEL=1
+        ;;
     *) break ;;
     esac
     shift

@@ -575,6 +575,27 @@ TEST_F(Device, QuitsWithStatusZeroAndGivesTheConsoleBack)
     EXPECT_NE(hostFile(before), hostFile(after));
 }
 
+// The machines for the oldest devices (test_emulated_device.sh --release1,
+// --old-kernel) carry machine_check, a release 1 program without
+// floating-point instructions: the machine runs it, shell and screen mode
+// included, and under old_kernel it and the shell it starts get ENOSYS from
+// pipe2 (Linux 2.6.27) while pipe works.
+TEST_F(Device, RunsReleaseOneProgramsAndPlaysTheOldKernel)
+{
+    const bool oldKernel = !env("DEVICE_OLD_KERNEL").empty();
+    if (!oldKernel && env("DEVICE_RELEASE1").empty())
+        GTEST_SKIP() << "a machine for the newer devices: no machine_check";
+    const std::string works = "fb=320x240x16\nrgb=11/5,5/6,0/5\nshell=ok status=0\n"
+                              "float=1.166667\n";
+    EXPECT_EQ(works + "pipe2=ok\npipe=ok\nstatus=0\n",
+              g_device->run("machine_check; echo status=$?"));
+    if (oldKernel)
+    {
+        EXPECT_EQ(works + "pipe2=Function not implemented\npipe=ok\nstatus=0\n",
+                  g_device->run("old_kernel -- sh -c 'machine_check; echo status=$?'"));
+    }
+}
+
 TEST_F(Device, TheCardIsSoundAndHoldsTheCopies)
 {
     // With strace on the device (test_emulated_device.sh --trace), the

@@ -94,6 +94,10 @@ EmulatedDevice::EmulatedDevice(const std::string& root, const std::string& dir)
         return;
     monitor("");
     m_ready = waitSerial("device: ready", 0, 60000);
+    // And the rest of its line: the answer to the first command is what
+    // arrives after it.
+    if (m_ready)
+        m_ready = waitSerial("\n", serial().find("device: ready"), 10000);
 }
 
 EmulatedDevice::~EmulatedDevice()
