@@ -21,6 +21,11 @@
 # ${XDG_CACHE_HOME:-$HOME/.cache}/commander/release1-machine-<FORMAT>/ as
 # vmlinux and busybox; a second run does nothing. The last line on standard
 # output is that folder.
+#
+# A cold run on 2 cores beside other builds (December 2026), wall and CPU
+# seconds, as each step logs them on standard error: the kernel's source
+# 33 and 21, the kernel 281 and 288, removing its build folder 71 and 2,
+# BusyBox's source 10 and 1, BusyBox 93 and 47 (after the toolchain).
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -111,7 +116,7 @@ EOF
 }
 
 if [ "$KERNEL" = 1 ] && [ ! -f "$OUT/vmlinux" ]; then
-    log "building the release 1 Malta kernel (about 12 minutes on 2 free cores)"
+    log "building the release 1 Malta kernel (about 5 minutes of CPU time)"
     step_start
     fetch linux
     step_took "fetching and unpacking the kernel's source"
