@@ -25,7 +25,8 @@
 # A cold run on 2 cores beside other builds (December 2026), wall and CPU
 # seconds, as each step logs them on standard error: the kernel's source
 # 33 and 21, the kernel 281 and 288, removing its build folder 71 and 2,
-# BusyBox's source 10 and 1, BusyBox 93 and 47 (after the toolchain).
+# BusyBox's source 10 and 1, BusyBox 93 and 47 (48 and 41 on a quieter
+# machine), after the toolchain.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -151,6 +152,10 @@ if [ "$BUSYBOX" = 1 ] && [ ! -f "$OUT/busybox" ]; then
     fetch busybox
     step_took "fetching and unpacking BusyBox's source"
     step_start
+    # The banner's build date is the source's (its changelog's last entry),
+    # so the same source gives the same binary.
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$WORK/busybox/debian/changelog" -STimestamp)
+    export SOURCE_DATE_EPOCH
     bmake=(make -C "$WORK/busybox" CROSS_COMPILE="$TOOLCHAIN/bin/mipsel-linux-musl-" -j$JOBS)
     # Debian's static configuration (the busybox-static package's), less
     # what needs glibc or headers musl does not have (GNU regex: vi's regex
