@@ -108,11 +108,11 @@ APT::Sandbox::User "root";
 EOF
         echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
             >"$apt/sources.list"
-        [ -n "$(ls "$apt/lists" | grep Sources)" ] || APT_CONFIG="$apt/apt.conf" apt-get update -qq >&2
+        compgen -G "$apt/lists/*Sources*" >/dev/null || APT_CONFIG="$apt/apt.conf" apt-get update -qq >&2
         (cd "$WORK/src" && APT_CONFIG="$apt/apt.conf" apt-get source --download-only -qq "$1" >&2)
     fi
     dsc=$(ls "$WORK/src/$1"_*.dsc)
-    rm -rf "$WORK/$1"
+    rm -rf "${WORK:?}/$1"
     dpkg-source --no-check -x "$dsc" "$WORK/$1" >/dev/null
 }
 
@@ -122,7 +122,7 @@ if [ "$KERNEL" = 1 ] && [ ! -f "$OUT/vmlinux" ]; then
     fetch linux
     step_took "fetching and unpacking the kernel's source"
     step_start
-    kmake=(make -C "$WORK/linux" ARCH=mips CROSS_COMPILE=mipsel-linux-gnu- -j$JOBS)
+    kmake=(make -C "$WORK/linux" ARCH=mips CROSS_COMPILE=mipsel-linux-gnu- "-j$JOBS")
     # allnoconfig with the fragment: every option it does not name is off.
     "${kmake[@]}" KCONFIG_ALLCONFIG="$HERE/release1-malta.config" allnoconfig >"$WORK/kernel.log" 2>&1
     for option in CONFIG_CPU_MIPS32_R1 CONFIG_MIPS_MALTA CONFIG_FB_CIRRUS CONFIG_ATA_PIIX \
@@ -156,7 +156,7 @@ if [ "$BUSYBOX" = 1 ] && [ ! -f "$OUT/busybox" ]; then
     # so the same source gives the same binary.
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$WORK/busybox/debian/changelog" -STimestamp)
     export SOURCE_DATE_EPOCH
-    bmake=(make -C "$WORK/busybox" CROSS_COMPILE="$TOOLCHAIN/bin/mipsel-linux-musl-" -j$JOBS)
+    bmake=(make -C "$WORK/busybox" CROSS_COMPILE="$TOOLCHAIN/bin/mipsel-linux-musl-" "-j$JOBS")
     # Debian's static configuration (the busybox-static package's), less
     # what needs glibc or headers musl does not have (GNU regex: vi's regex
     # search, grep's GNU extras).
