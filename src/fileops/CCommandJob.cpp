@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Child_utils.h"
 #include "Clock_utils.h"
 #include "Pipe_utils.h"
 
@@ -260,17 +261,9 @@ bool CCommandJob::waitForActivity(const int timeoutMs)
     if (!m_running || m_reaped)
         return false;
     // The pipes end with the command; the shell that ran it ends a moment
-    // later. Its end is looked for every millisecond, without reaping it.
-    const long long until = nowMs() + timeoutMs;
-    for (;;)
-    {
-        siginfo_t info;
-        info.si_pid = 0;
-        if (waitid(P_PID, m_pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0 ||
-            nowMs() >= until)
-            return true;
-        ::poll(NULL, 0, 1);
-    }
+    // later.
+    Child_utils::awaitEnd(m_pid, timeoutMs);
+    return true;
 }
 
 void CCommandJob::stop()

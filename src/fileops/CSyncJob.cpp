@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Child_utils.h"
 #include "Clock_utils.h"
 #include "File_utils.h"
 #include "Pipe_utils.h"
@@ -179,7 +180,14 @@ bool CSyncJob::waitForActivity(const int timeoutMs)
     struct pollfd done;
     done.fd = m_doneFd;
     done.events = POLLIN;
-    ::poll(&done, 1, timeoutMs);
+    const long long start = nowMs();
+    if (::poll(&done, 1, timeoutMs) > 0)
+    {
+        // The child has closed its end on its way out; it can be reaped a
+        // moment later.
+        const long long left = timeoutMs - (nowMs() - start);
+        Child_utils::awaitEnd(m_pid, left > 0 ? static_cast<int>(left) : 0);
+    }
     return true;
 }
 

@@ -68,4 +68,30 @@ TEST(SyncJob, AFailureOrASignalInTheChildIsReportedWithTheFileSystem)
         EXPECT_EQ(c.error, job.getError());
     }
 }
+
+// The window loop waits on a running sync: the wait ends with the child, and
+// the job can then be reaped. A wait that missed the end would only return
+// after its minute.
+TEST(SyncJob, AWaitEndsWhenTheChildEnds)
+{
+    TempDir dir;
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    CSyncJob job;
+    ASSERT_TRUE(job.start({dir.path()}, [&](const std::vector<std::string>&) {
+        close(gate[1]);
+        char byte;
+        return read(gate[0], &byte, 1) == 1 ? 0 : EIO;
+    }));
+    close(gate[0]);
+    EXPECT_TRUE(job.waitForActivity(0));
+    EXPECT_FALSE(job.poll());
+
+    ASSERT_EQ(1, write(gate[1], "x", 1));
+    close(gate[1]);
+    EXPECT_TRUE(job.waitForActivity(60000));
+    EXPECT_TRUE(job.poll());
+    EXPECT_TRUE(job.succeeded()) << job.getError();
+    EXPECT_FALSE(job.waitForActivity(0));
+}
 } // namespace
