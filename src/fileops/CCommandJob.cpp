@@ -19,13 +19,6 @@ namespace
 const long long kGraceMs = 500;
 
 using Clock_utils::nowMs;
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
 } // namespace
 
 CCommandJob::CCommandJob()
@@ -65,8 +58,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     {
         m_errorText = std::string("CCommandJob::start: Error pipe ") + strerror(errno) + "\n";
         std::cerr << m_errorText << std::flush;
-        closeFd(errPipe[0]);
-        closeFd(errPipe[1]);
+        Pipe_utils::closeEnd(errPipe[0]);
+        Pipe_utils::closeEnd(errPipe[1]);
         m_status = W_EXITCODE(127, 0);
         return false;
     }
@@ -75,10 +68,10 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     {
         m_errorText = std::string("CCommandJob::start: Error fork ") + strerror(errno) + "\n";
         std::cerr << m_errorText << std::flush;
-        closeFd(errPipe[0]);
-        closeFd(errPipe[1]);
-        closeFd(outPipe[0]);
-        closeFd(outPipe[1]);
+        Pipe_utils::closeEnd(errPipe[0]);
+        Pipe_utils::closeEnd(errPipe[1]);
+        Pipe_utils::closeEnd(outPipe[0]);
+        Pipe_utils::closeEnd(outPipe[1]);
         m_status = W_EXITCODE(127, 0);
         return false;
     }
@@ -114,8 +107,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     m_pid = pid;
     m_running = true;
     m_reaped = false;
-    closeFd(errPipe[1]);
-    closeFd(outPipe[1]);
+    Pipe_utils::closeEnd(errPipe[1]);
+    Pipe_utils::closeEnd(outPipe[1]);
     m_errFd = errPipe[0];
     m_outFd = outPipe[0];
     fcntl(m_errFd, F_SETFL, fcntl(m_errFd, F_GETFL) | O_NONBLOCK);
@@ -145,7 +138,7 @@ void CCommandJob::drain(int& fd, std::string& text, const bool echo)
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
-            closeFd(fd);
+            Pipe_utils::closeEnd(fd);
         // EAGAIN: nothing more for now.
         return;
     }
@@ -319,6 +312,6 @@ pid_t CCommandJob::getPid() const
 
 void CCommandJob::closePipes()
 {
-    closeFd(m_errFd);
-    closeFd(m_outFd);
+    Pipe_utils::closeEnd(m_errFd);
+    Pipe_utils::closeEnd(m_outFd);
 }
