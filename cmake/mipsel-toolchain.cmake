@@ -69,6 +69,16 @@ unset(ENV{PKG_CONFIG_PATH})
 # first, so that "/" lists the sysroot's root and its etc, usr or var hide the
 # build machine's. -L remains the fallback for a sysroot without glibc's loader.
 find_program(COMMANDER_QEMU_MIPSEL NAMES qemu-mipsel-static qemu-mipsel NO_CMAKE_FIND_ROOT_PATH)
+# The processor qemu emulates (COMMANDER_QEMU_CPU, e.g. 4Kc: MIPS32 release 1
+# without a floating-point unit, the oldest devices' core); qemu's own
+# default otherwise.
+if(NOT COMMANDER_QEMU_CPU AND DEFINED ENV{COMMANDER_QEMU_CPU})
+    set(COMMANDER_QEMU_CPU "$ENV{COMMANDER_QEMU_CPU}")
+endif()
+set(ENV{COMMANDER_QEMU_CPU} "${COMMANDER_QEMU_CPU}")
+if(COMMANDER_QEMU_MIPSEL AND COMMANDER_QEMU_CPU)
+    set(COMMANDER_QEMU_MIPSEL "${COMMANDER_QEMU_MIPSEL};-cpu;${COMMANDER_QEMU_CPU}")
+endif()
 if(NOT COMMANDER_QEMU_MIPSEL)
     message(WARNING "mipsel cross build: qemu-mipsel-static not found; the tests cannot run here.")
 elseif(COMMANDER_STATIC)
