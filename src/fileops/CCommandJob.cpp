@@ -19,6 +19,10 @@ namespace
 const long long kGraceMs = 500;
 
 using Clock_utils::nowMs;
+
+// The wait status of a shell that could not run its command (exit code 127),
+// as the kernel encodes an exit code.
+const int kCannotRun = 127 << 8;
 } // namespace
 
 CCommandJob::CCommandJob()
@@ -60,7 +64,7 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
         std::cerr << m_errorText << std::flush;
         Pipe_utils::closeEnd(errPipe[0]);
         Pipe_utils::closeEnd(errPipe[1]);
-        m_status = W_EXITCODE(127, 0);
+        m_status = kCannotRun;
         return false;
     }
     const pid_t pid = fork();
@@ -72,7 +76,7 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
         Pipe_utils::closeEnd(errPipe[1]);
         Pipe_utils::closeEnd(outPipe[0]);
         Pipe_utils::closeEnd(outPipe[1]);
-        m_status = W_EXITCODE(127, 0);
+        m_status = kCannotRun;
         return false;
     }
     if (pid == 0)
@@ -163,7 +167,7 @@ bool CCommandJob::poll()
         {
             // Reaped by someone else: nothing more to learn.
             m_reaped = true;
-            m_status = W_EXITCODE(127, 0);
+            m_status = kCannotRun;
         }
     }
     if (m_stopped && !m_killed && nowMs() - m_stopAt >= kGraceMs)

@@ -1,5 +1,6 @@
 #include "Child_utils.h"
 
+#include <cstddef>
 #include <poll.h>
 #include <sys/wait.h>
 

@@ -2,6 +2,8 @@
 // path that is not there, and the child that writes them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -49,7 +51,7 @@ TEST(SyncJob, AFailureOrASignalInTheChildIsReportedWithTheFileSystem)
         std::string error;
     } cases[] = {
         {"an error", [](const std::vector<std::string>&) { return EIO; },
-         dir.path() + ": Input/output error"},
+         dir.path() + ": " + strerror(EIO)},
         {"a signal",
          [](const std::vector<std::string>&) {
              kill(getpid(), SIGKILL);
