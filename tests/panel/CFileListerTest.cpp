@@ -194,7 +194,8 @@ TEST(CFileListerTest, AFolderNotReadToItsEndIsNoListing)
     folders.failReading(dir / "sub", 4);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(lister.list(dir / "sub"));
-    EXPECT_EQ("CFileLister::list: Error reading dir " + (dir / "sub") + ": " + std::string(strerror(EIO)) + "\n",
+    EXPECT_EQ("CFileLister::list: Error reading dir " + (dir / "sub") + ": " +
+                  std::string(strerror(EIO)) + "\n",
               testing::internal::GetCapturedStderr());
     EXPECT_EQ(before, names(lister));
 }
