@@ -1,12 +1,16 @@
 # Cross build for the device's processor: 32-bit little-endian MIPS Linux.
 #
 # The sysroot is named by COMMANDER_MIPSEL_SYSROOT, given as a cache variable
-# (-DCOMMANDER_MIPSEL_SYSROOT=...) or in the environment. tools/make_mipsel_sysroot.sh
-# builds one from Debian packages and prints its path; a device vendor's own SDK
-# sysroot can be named instead, as long as it holds the headers, libraries and
-# pkg-config files of SDL 1.2, SDL_image, SDL_ttf and (for the tests) GoogleTest;
-# for the static build (COMMANDER_STATIC) the static libraries of those and of
-# FreeType, libpng and zlib.
+# (-DCOMMANDER_MIPSEL_SYSROOT=...) or in the environment, and the compilers by
+# their prefix, COMMANDER_MIPSEL_PREFIX (Debian's mipsel-linux-gnu- by
+# default). tools/configure_device_build.sh names the release 1 toolchain's
+# (tools/make_device_toolchain.sh) for the device package;
+# tools/make_mipsel_sysroot.sh builds a glibc sysroot from Debian packages for
+# the dynamic build. A device vendor's own SDK sysroot can be named instead,
+# as long as it holds the headers, libraries and pkg-config files of SDL 1.2,
+# FreeType, FriBidi, libpng, HarfBuzz (or -DCOMMANDER_HARFBUZZ=OFF), SDL_image
+# and SDL_ttf (or -DCOMMANDER_OWN_TTF=ON) and, for the tests, GoogleTest; for
+# the static build (COMMANDER_STATIC) their static libraries and zlib's.
 #
 # Programs built here run on the build machine through qemu-user, so ctest runs
 # the unit tests under emulation.
@@ -69,11 +73,22 @@ unset(ENV{PKG_CONFIG_PATH})
 # first, so that "/" lists the sysroot's root and its etc, usr or var hide the
 # build machine's. -L remains the fallback for a sysroot without glibc's loader.
 find_program(COMMANDER_QEMU_MIPSEL NAMES qemu-mipsel-static qemu-mipsel NO_CMAKE_FIND_ROOT_PATH)
+# The processor qemu emulates (COMMANDER_QEMU_CPU, e.g. 4Kc: MIPS32 release 1
+# without a floating-point unit, the oldest devices' core); qemu's own
+# default otherwise.
+if(NOT COMMANDER_QEMU_CPU AND DEFINED ENV{COMMANDER_QEMU_CPU})
+    set(COMMANDER_QEMU_CPU "$ENV{COMMANDER_QEMU_CPU}")
+endif()
+set(ENV{COMMANDER_QEMU_CPU} "${COMMANDER_QEMU_CPU}")
+set(_commander_qemu "${COMMANDER_QEMU_MIPSEL}")
+if(COMMANDER_QEMU_MIPSEL AND COMMANDER_QEMU_CPU)
+    list(APPEND _commander_qemu -cpu "${COMMANDER_QEMU_CPU}")
+endif()
 if(NOT COMMANDER_QEMU_MIPSEL)
     message(WARNING "mipsel cross build: qemu-mipsel-static not found; the tests cannot run here.")
 elseif(COMMANDER_STATIC)
     # A static program needs no loader and no library: qemu runs it alone.
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${_commander_qemu}")
 elseif(EXISTS "${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1")
     # Folders holding shared libraries, the multiarch ones first. Some libraries
     # carry an absolute RUNPATH into the sysroot (pulseaudio's), so subfolders count.
@@ -89,7 +104,7 @@ elseif(EXISTS "${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1")
     list(REMOVE_DUPLICATES _commander_libdirs)
     list(JOIN _commander_libdirs ":" _commander_libpath)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${COMMANDER_QEMU_MIPSEL};${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1;--library-path;${_commander_libpath}")
+        "${_commander_qemu};${COMMANDER_MIPSEL_SYSROOT}/lib/ld.so.1;--library-path;${_commander_libpath}")
 else()
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${COMMANDER_QEMU_MIPSEL};-L;${COMMANDER_MIPSEL_SYSROOT}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${_commander_qemu};-L;${COMMANDER_MIPSEL_SYSROOT}")
 endif()

@@ -10,9 +10,9 @@
 # ARCHIVE defaults to build-mipsel/commander-mipsel.tar.gz. The last line
 # printed on standard output is the archive's path.
 #
-# The build folder is build-mipsel/ (COMMANDER_MIPSEL_BUILD names another);
-# the sysroot comes from tools/make_mipsel_sysroot.sh, or from
-# COMMANDER_MIPSEL_SYSROOT when that names another toolchain's sysroot.
+# The build folder is build-mipsel/ (COMMANDER_MIPSEL_BUILD names another),
+# configured by tools/configure_device_build.sh: the release 1 toolchain,
+# everything static, so that one program runs on every device of the class.
 #
 # The same commit gives the same bytes: every entry has the commit's time
 # (or SOURCE_DATE_EPOCH), owner and group 0, fixed modes, names in sorted
@@ -30,12 +30,8 @@ RESOURCES=(background.png file.png folder.png up.png wy_scorpio.ttf wy_scorpio.L
 
 log() { echo "make_device_package: $*" >&2; }
 
-SYSROOT="$("$ROOT/tools/make_mipsel_sysroot.sh" | tail -n 1)"
-
 log "building the static program in $BUILD"
-cmake -S "$ROOT" -B "$BUILD" \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mipsel-toolchain.cmake" \
-    -DCOMMANDER_MIPSEL_SYSROOT="$SYSROOT" -DCOMMANDER_STATIC=ON >&2
+"$ROOT/tools/configure_device_build.sh" "$BUILD"
 cmake --build "$BUILD" -j2 --target commander >&2
 
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then

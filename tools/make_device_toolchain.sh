@@ -20,14 +20,16 @@
 # headers, the filesystem TS or documents) are configured and built with the
 # existing compilers. Then zlib, libpng, FreeType, FriBidi, HarfBuzz (its
 # single-file build, with FreeType, no glib) and SDL 1.2 (the framebuffer
-# console and dummy video drivers only), with pkg-config files. SDL_image and
-# SDL_ttf are not among them.
+# console and dummy video drivers only), with pkg-config files, and GoogleTest
+# for the unit tests. SDL_image and SDL_ttf are not among them: the device's
+# program draws its texts and reads its images with its own small layer over
+# FreeType and libpng.
 #
 # A cold run on a 2-core x86-64 machine (Xeon, December 2026) took about
 # 5 minutes of CPU time (user and system) and 5 to 6 minutes of wall time,
 # step by step in CPU seconds: fetching the sources 1, musl 40, unpacking
 # gcc 15, gcc's headers 40, libgcc 15, libstdc++ 80, zlib 3, libpng 14,
-# FreeType 22, FriBidi 7, HarfBuzz 35, SDL 20; installing the host packages
+# FreeType 22, FriBidi 7, HarfBuzz 35, SDL 20, GoogleTest 12; installing the host packages
 # adds about 10 s of CPU and 15 s of wall time. Each step logs its wall and
 # CPU seconds on standard error.
 #
@@ -42,14 +44,14 @@
 set -euo pipefail
 
 # Bump when what the toolchain holds or how it is built changes.
-FORMAT=1
+FORMAT=2
 TRIPLE=mipsel-linux-musl
 CROSS=mipsel-linux-gnu-
 GCC_VERSION=12
 ARCH_FLAGS="-march=mips32 -msoft-float"
-SOURCES=(musl gcc-12 zlib libpng1.6 freetype fribidi harfbuzz libsdl1.2)
+SOURCES=(musl gcc-12 zlib libpng1.6 freetype fribidi harfbuzz libsdl1.2 googletest)
 HOST_PACKAGES=(g++-mipsel-linux-gnu dpkg-dev xz-utils bzip2 make libgmp-dev libmpfr-dev libmpc-dev
-    flex bison pkg-config)
+    flex bison pkg-config cmake qemu-user-static)
 JOBS=2
 
 HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
@@ -409,6 +411,19 @@ sdl() {
     cp COPYING "$T/licenses/SDL.COPYING"
 }
 
+# GoogleTest (without GoogleMock), for the unit tests built as the device's
+# program is.
+googletest() {
+    lib_env
+    unpack googletest
+    cmake -S "$BUILD/googletest" -B "$BUILD/googletest/build" -DCMAKE_SYSTEM_NAME=Linux \
+        -DCMAKE_SYSTEM_PROCESSOR=mipsel -DCMAKE_C_COMPILER="$T/bin/$TRIPLE-gcc" \
+        -DCMAKE_CXX_COMPILER="$T/bin/$TRIPLE-g++" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+    cmake --build "$BUILD/googletest/build" -j$JOBS
+    DESTDIR="$S" cmake --install "$BUILD/googletest/build"
+}
+
 # A C++ program with exceptions, floating point and threads, linked and run:
 # the toolchain is whole.
 smoke() {
@@ -447,6 +462,7 @@ step freetype freetype
 step fribidi fribidi
 step harfbuzz harfbuzz
 step sdl sdl
+step googletest googletest
 step smoke smoke
 
 # The paths written into the specs, the wrappers and the pkg-config files

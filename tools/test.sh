@@ -7,8 +7,11 @@
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
 #   4. the file operations on real FAT cards, inside User-mode Linux, with GNU
 #      coreutils and with BusyBox, and power cuts during and right after a copy;
-#   5. the unit tests built for the device's processor (mipsel), under qemu,
-#      and the device package, its program started under qemu;
+#   5. the unit tests built as the device's program is (the release 1
+#      toolchain: MIPS32 release 1, no FPU, musl, static), under qemu on a
+#      release 1 core without an FPU (4Kc), with the census of the program's
+#      instructions; a probe that shapes Devanagari on that core as the
+#      desktop does; and the device package, its program started under qemu;
 #   6. the device package on the emulated handheld (a whole MIPS machine in
 #      qemu with a framebuffer, a FAT card and BusyBox), driven by its keys.
 # Needs root for the package installs and the private mount namespace.
@@ -48,8 +51,11 @@ tests/e2e/run_e2e.sh build-native
 step "File operations on FAT cards, inside User-mode Linux"
 tools/test_fat.sh build-native
 
-step "Unit tests for mipsel under qemu"
+step "Unit tests for the device's core (MIPS32 release 1, no FPU) under qemu"
 tools/test_mipsel.sh
+
+step "Shaping on the device's core as on the desktop"
+tools/test_device_toolchain.sh --no-machine
 
 step "Device package for mipsel under qemu"
 tools/test_device_package.sh

@@ -2,7 +2,8 @@
 # Checks the package a device owner copies to the card, as the device would
 # see it: tools/make_device_package.sh writes the archive, which is unpacked
 # into an empty folder, and the program in it runs under qemu-mipsel-static
-# with no sysroot (no -L): only the archive's own files are there for it.
+# on a MIPS32 release 1 core without an FPU (4Kc, the oldest devices'), with
+# no sysroot (no -L): only the archive's own files are there for it.
 #   1. The archive has the same bytes when built again in another folder.
 #   2. It holds exactly the program, res/ and README.txt; the program is static.
 #   3. With no video device the program ends with status 1 and exactly the
@@ -15,6 +16,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QEMU=qemu-mipsel-static
+CPU=(-cpu 4Kc)
 # What the program sees of the environment: nothing of the caller's display.
 ENVIRONMENT=(env -i PATH=/usr/local/bin:/usr/bin:/bin)
 
@@ -37,7 +39,7 @@ if [ "${1:-}" = "--in-namespace" ]; then
 
     work=$(mktemp -d)
     cd "$package"
-    "${ENVIRONMENT[@]}" SDL_VIDEODRIVER=dummy "$QEMU" ./commander >"$work/out" 2>"$work/err" &
+    "${ENVIRONMENT[@]}" SDL_VIDEODRIVER=dummy "$QEMU" "${CPU[@]}" ./commander >"$work/out" 2>"$work/err" &
     program=$!
     trap 'kill -KILL $program 2>/dev/null || true; wait $program 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -73,7 +75,7 @@ if [ "${1:-}" = "--in-namespace" ]; then
 fi
 
 command -v "$QEMU" >/dev/null || {
-    echo "test_device_package: $QEMU is missing (tools/make_mipsel_sysroot.sh installs it)" >&2
+    echo "test_device_package: $QEMU is missing (tools/make_device_toolchain.sh installs it)" >&2
     exit 1
 }
 work=$(mktemp -d)
@@ -126,7 +128,7 @@ fi
 
 # 3. No video device: no display, and the framebuffer device is missing.
 status=0
-(cd "$package" && "${ENVIRONMENT[@]}" SDL_FBDEV=/nonexistent/fb0 "$QEMU" ./commander) \
+(cd "$package" && "${ENVIRONMENT[@]}" SDL_FBDEV=/nonexistent/fb0 "$QEMU" "${CPU[@]}" ./commander) \
     >"$work/out" 2>"$work/err" || status=$?
 if [ "$status" -eq 1 ] && [ ! -s "$work/out" ] &&
     [ "$(cat "$work/err")" = "SDL_SetVideoMode failed: No available video device" ]; then

@@ -20,8 +20,10 @@
 // address 0 instead of reporting "No available video device". Without these
 // drivers the list ends with the dummy driver, which is only chosen when asked
 // for, and SDL_SetVideoMode fails with SDL's message, as the program expects.
+//
+// Built with its own PNG reader in place of SDL_image (COMMANDER_OWN_TTF),
+// the program links none of SDL_image's loaders.
 #include <SDL.h>
-#include <SDL_image.h>
 
 namespace
 {
@@ -45,6 +47,7 @@ void* noDevice(int)
     return NULL;
 }
 
+#ifndef COMMANDER_OWN_TTF
 // SDL_image's start-up of a format library: -1 and the reason, as when the
 // library is missing.
 int cannotInit(const char* format)
@@ -58,6 +61,7 @@ SDL_Surface* cannotLoad(const char* format)
     cannotInit(format);
     return NULL;
 }
+#endif
 } // namespace
 
 extern "C"
@@ -72,6 +76,7 @@ extern "C"
                                noDevice};
     T_DRIVER PULSE_bootstrap = {"pulse", "PulseAudio (not in this build)", notAvailable, noDevice};
 
+#ifndef COMMANDER_OWN_TTF
     // Images: JPEG, TIFF and WebP, each of which needs its own library.
     int IMG_InitJPG(void)
     {
@@ -114,4 +119,5 @@ extern "C"
     {
         return cannotLoad("WebP");
     }
+#endif
 }

@@ -1,6 +1,7 @@
 #include "Shutdown_utils.h"
 
 #include <csignal>
+#include <cstddef>
 
 namespace
 {

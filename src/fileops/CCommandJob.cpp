@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Child_utils.h"
 #include "Clock_utils.h"
 #include "Pipe_utils.h"
 
@@ -19,12 +20,9 @@ const long long kGraceMs = 500;
 
 using Clock_utils::nowMs;
 
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
+// The wait status of a shell that could not run its command (exit code 127),
+// as the kernel encodes an exit code.
+const int kCannotRun = 127 << 8;
 } // namespace
 
 CCommandJob::CCommandJob()
@@ -64,9 +62,9 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     {
         m_errorText = std::string("CCommandJob::start: Error pipe ") + strerror(errno) + "\n";
         std::cerr << m_errorText << std::flush;
-        closeFd(errPipe[0]);
-        closeFd(errPipe[1]);
-        m_status = W_EXITCODE(127, 0);
+        Pipe_utils::closeEnd(errPipe[0]);
+        Pipe_utils::closeEnd(errPipe[1]);
+        m_status = kCannotRun;
         return false;
     }
     const pid_t pid = fork();
@@ -74,11 +72,11 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     {
         m_errorText = std::string("CCommandJob::start: Error fork ") + strerror(errno) + "\n";
         std::cerr << m_errorText << std::flush;
-        closeFd(errPipe[0]);
-        closeFd(errPipe[1]);
-        closeFd(outPipe[0]);
-        closeFd(outPipe[1]);
-        m_status = W_EXITCODE(127, 0);
+        Pipe_utils::closeEnd(errPipe[0]);
+        Pipe_utils::closeEnd(errPipe[1]);
+        Pipe_utils::closeEnd(outPipe[0]);
+        Pipe_utils::closeEnd(outPipe[1]);
+        m_status = kCannotRun;
         return false;
     }
     if (pid == 0)
@@ -113,8 +111,8 @@ bool CCommandJob::start(const std::string& line, const bool captureOutput)
     m_pid = pid;
     m_running = true;
     m_reaped = false;
-    closeFd(errPipe[1]);
-    closeFd(outPipe[1]);
+    Pipe_utils::closeEnd(errPipe[1]);
+    Pipe_utils::closeEnd(outPipe[1]);
     m_errFd = errPipe[0];
     m_outFd = outPipe[0];
     fcntl(m_errFd, F_SETFL, fcntl(m_errFd, F_GETFL) | O_NONBLOCK);
@@ -144,7 +142,7 @@ void CCommandJob::drain(int& fd, std::string& text, const bool echo)
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
-            closeFd(fd);
+            Pipe_utils::closeEnd(fd);
         // EAGAIN: nothing more for now.
         return;
     }
@@ -169,7 +167,7 @@ bool CCommandJob::poll()
         {
             // Reaped by someone else: nothing more to learn.
             m_reaped = true;
-            m_status = W_EXITCODE(127, 0);
+            m_status = kCannotRun;
         }
     }
     if (m_stopped && !m_killed && nowMs() - m_stopAt >= kGraceMs)
@@ -260,17 +258,9 @@ bool CCommandJob::waitForActivity(const int timeoutMs)
     if (!m_running || m_reaped)
         return false;
     // The pipes end with the command; the shell that ran it ends a moment
-    // later. Its end is looked for every millisecond, without reaping it.
-    const long long until = nowMs() + timeoutMs;
-    for (;;)
-    {
-        siginfo_t info;
-        info.si_pid = 0;
-        if (waitid(P_PID, m_pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0 ||
-            nowMs() >= until)
-            return true;
-        ::poll(NULL, 0, 1);
-    }
+    // later.
+    Child_utils::awaitEnd(m_pid, timeoutMs);
+    return true;
 }
 
 void CCommandJob::stop()
@@ -326,6 +316,6 @@ pid_t CCommandJob::getPid() const
 
 void CCommandJob::closePipes()
 {
-    closeFd(m_errFd);
-    closeFd(m_outFd);
+    Pipe_utils::closeEnd(m_errFd);
+    Pipe_utils::closeEnd(m_outFd);
 }

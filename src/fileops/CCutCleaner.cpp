@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "CFrameBudget.h"
 #include "Clock_utils.h"
 
 namespace
@@ -45,41 +46,41 @@ void CCutCleaner::start(const std::string& source, const std::string& target,
 bool CCutCleaner::step(const unsigned int budgetMs)
 {
     const long long end = nowMs() + budgetMs;
-    while (m_stage != T_STAGE_DONE)
+    while (m_stage == T_STAGE_SOURCE || m_stage == T_STAGE_TARGET)
     {
         const long long now = nowMs();
-        if (now >= end)
+        if (now >= end || !m_walk.step(static_cast<unsigned int>(end - now)))
             return false;
-        if (m_stage == T_STAGE_SOURCE || m_stage == T_STAGE_TARGET)
+        if (m_stage == T_STAGE_SOURCE)
         {
-            if (!m_walk.step(static_cast<unsigned int>(end - now)))
-                return false;
-            if (m_stage == T_STAGE_SOURCE)
-            {
-                m_walk.takeSnapshot(m_sourceTree);
-                m_stage = T_STAGE_TARGET;
-                m_walk.startSnapshot(m_target);
-                continue;
-            }
-            m_walk.takeSnapshot(m_targetTree);
-            compare();
+            m_walk.takeSnapshot(m_sourceTree);
+            m_stage = T_STAGE_TARGET;
+            m_walk.startSnapshot(m_target);
             continue;
         }
-        // Removing, one entry at a time.
-        for (unsigned int count = 0; m_nextDoomed < m_doomed.size(); ++count)
-        {
-            if ((count & 31) == 31 && nowMs() >= end)
-                return false;
-            const std::string& relative = m_doomed[m_nextDoomed++];
-            const std::string path = relative.empty() ? m_target : m_target + "/" + relative;
-            const bool isDir = m_targetTree[relative].isDir;
-            if ((isDir ? rmdir(path.c_str()) : unlink(path.c_str())) == 0)
-                m_removed = true;
-            else
-                m_left.push_back(path);
-        }
-        m_stage = T_STAGE_DONE;
+        m_walk.takeSnapshot(m_targetTree);
+        compare();
     }
+    if (m_stage != T_STAGE_REMOVE)
+        return true;
+    // Removing, one entry at a time.
+    const long long now = nowMs();
+    if (now >= end)
+        return false;
+    CFrameBudget budget(static_cast<unsigned int>(end - now), 32);
+    while (m_nextDoomed < m_doomed.size())
+    {
+        if (budget.spent())
+            return false;
+        const std::string& relative = m_doomed[m_nextDoomed++];
+        const std::string path = relative.empty() ? m_target : m_target + "/" + relative;
+        const bool isDir = m_targetTree[relative].isDir;
+        if ((isDir ? rmdir(path.c_str()) : unlink(path.c_str())) == 0)
+            m_removed = true;
+        else
+            m_left.push_back(path);
+    }
+    m_stage = T_STAGE_DONE;
     return true;
 }
 

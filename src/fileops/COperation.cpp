@@ -160,10 +160,9 @@ void COperation::answer(const T_ANSWER answer)
 
 bool COperation::waitForCommand(const int timeoutMs)
 {
-    if (getState() != T_STATE_RUNNING)
-        return false;
-    return m_sync.isRunning() ? m_sync.waitForActivity(timeoutMs)
-                              : m_job.waitForActivity(timeoutMs);
+    // While the changes are written to the device, the sync is what runs.
+    return getState() == T_STATE_RUNNING && (m_sync.isRunning() ? m_sync.waitForActivity(timeoutMs)
+                                                                : m_job.waitForActivity(timeoutMs));
 }
 
 void COperation::enter(const T_STEP step)

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Child_utils.h"
 #include "Clock_utils.h"
 #include "File_utils.h"
 #include "Pipe_utils.h"
@@ -17,13 +18,6 @@
 namespace
 {
 using Clock_utils::nowMs;
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
 } // namespace
 
 int CSyncJob::writeAll(const std::vector<std::string>& folders)
@@ -111,17 +105,17 @@ bool CSyncJob::start(const std::vector<std::string>& paths, const T_WRITER& writ
     if (pid < 0)
     {
         std::cerr << "CSyncJob::start: Error fork " << strerror(errno) << std::endl;
-        closeFd(done[0]);
-        closeFd(done[1]);
+        Pipe_utils::closeEnd(done[0]);
+        Pipe_utils::closeEnd(done[1]);
         ended(writer(m_folders), 0);
         return false;
     }
     if (pid == 0)
     {
-        closeFd(done[0]);
+        Pipe_utils::closeEnd(done[0]);
         _exit(writer(m_folders) & 0xff);
     }
-    closeFd(done[1]);
+    Pipe_utils::closeEnd(done[1]);
     m_doneFd = done[0];
     m_pid = pid;
     m_running = true;
@@ -142,7 +136,7 @@ void CSyncJob::reaped(const pid_t pid, const int status)
 
 void CSyncJob::ended(const int error, const int signal)
 {
-    closeFd(m_doneFd);
+    Pipe_utils::closeEnd(m_doneFd);
     m_running = false;
     m_pid = -1;
     m_error = signal != 0 ? -signal : error;
@@ -179,7 +173,14 @@ bool CSyncJob::waitForActivity(const int timeoutMs)
     struct pollfd done;
     done.fd = m_doneFd;
     done.events = POLLIN;
-    ::poll(&done, 1, timeoutMs);
+    const long long start = nowMs();
+    if (::poll(&done, 1, timeoutMs) > 0)
+    {
+        // The child has closed its end on its way out; it can be reaped a
+        // moment later.
+        const long long left = timeoutMs - (nowMs() - start);
+        Child_utils::awaitEnd(m_pid, left > 0 ? static_cast<int>(left) : 0);
+    }
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "Check_utils.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -47,3 +47,10 @@ int Pipe_utils::openCloseOnExec(int fds[2])
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     return 0;
 }
+
+void Pipe_utils::closeEnd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}

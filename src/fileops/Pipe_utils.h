@@ -9,6 +9,8 @@ namespace Pipe_utils
 // both ends are marked close-on-exec before any child is forked. 0, or -1
 // with errno set.
 int openCloseOnExec(int fds[2]);
+// Closes one end, if open, and marks it closed (-1).
+void closeEnd(int& fd);
 } // namespace Pipe_utils
 
 #endif

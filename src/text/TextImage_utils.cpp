@@ -34,58 +34,51 @@ struct T_BLIT
     int dy;
 };
 
+// One axis of a blit as SDL_BlitSurface clips it: the source's first
+// pixel s and length n of an image of that size drawn at d, cut first to
+// the source rectangle [clipStart, clipStart + clipLength) when there is
+// one, then to the destination's bounds [low, low + extent).
+inline void clipAxis(const bool clipped, const int clipStart, const int clipLength, const int size,
+                     const int low, const int extent, int& s, int& n, int& d)
+{
+    s = 0;
+    n = size;
+    if (clipped)
+    {
+        s = clipStart;
+        n = clipLength;
+        if (s < 0)
+        {
+            n += s;
+            d -= s;
+            s = 0;
+        }
+        n = std::min(n, size - s);
+    }
+    int cut = low - d;
+    if (cut > 0)
+    {
+        n -= cut;
+        d += cut;
+        s += cut;
+    }
+    cut = d + n - low - extent;
+    if (cut > 0)
+        n -= cut;
+}
+
 // The source and destination rectangles as SDL_BlitSurface clips them;
 // false when nothing is left.
 inline bool clipBlit(const TextImage_utils::T_IMAGE& image, const Sint16 x, const Sint16 y,
                      const SDL_Rect& bounds, const SDL_Rect* clip, T_BLIT& b)
 {
-    b.sx = 0;
-    b.sy = 0;
-    b.w = image.w;
-    b.h = image.h;
+    const bool clipped = clip != NULL;
     b.dx = x;
     b.dy = y;
-    if (clip != NULL)
-    {
-        b.sx = clip->x;
-        b.w = clip->w;
-        if (b.sx < 0)
-        {
-            b.w += b.sx;
-            b.dx -= b.sx;
-            b.sx = 0;
-        }
-        b.w = std::min(b.w, image.w - b.sx);
-        b.sy = clip->y;
-        b.h = clip->h;
-        if (b.sy < 0)
-        {
-            b.h += b.sy;
-            b.dy -= b.sy;
-            b.sy = 0;
-        }
-        b.h = std::min(b.h, image.h - b.sy);
-    }
-    int d = bounds.x - b.dx;
-    if (d > 0)
-    {
-        b.w -= d;
-        b.dx += d;
-        b.sx += d;
-    }
-    d = b.dx + b.w - bounds.x - bounds.w;
-    if (d > 0)
-        b.w -= d;
-    d = bounds.y - b.dy;
-    if (d > 0)
-    {
-        b.h -= d;
-        b.dy += d;
-        b.sy += d;
-    }
-    d = b.dy + b.h - bounds.y - bounds.h;
-    if (d > 0)
-        b.h -= d;
+    clipAxis(clipped, clipped ? clip->x : 0, clipped ? clip->w : 0, image.w, bounds.x, bounds.w,
+             b.sx, b.w, b.dx);
+    clipAxis(clipped, clipped ? clip->y : 0, clipped ? clip->h : 0, image.h, bounds.y, bounds.h,
+             b.sy, b.h, b.dy);
     return b.w > 0 && b.h > 0;
 }
 

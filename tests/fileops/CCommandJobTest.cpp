@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -14,11 +15,13 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "CCommandJob.h"
 #include "ChildProcess.h"
+#include "File_utils.h"
 #include "TestSupport.h"
 
 using TestSupport::readFile;
@@ -129,4 +132,29 @@ INSTANTIATE_TEST_SUITE_P(Kernels, CommandJobPipes,
                          [](const testing::TestParamInfo<T_KERNEL>& info) {
                              return std::string(info.param.name);
                          });
+
+// A shell may close its pipes before it ends: the job is still waited on
+// (the window loop would otherwise sleep to its next frame), and a wait
+// sees the end. A wait that missed it would only return after its minute.
+TEST(CommandJob, AShellThatOutlivesItsPipesIsWaitedFor)
+{
+    TempDir dir;
+    const std::string gate = dir / "gate";
+    ASSERT_EQ(0, mkfifo(gate.c_str(), 0600));
+    CCommandJob job;
+    ASSERT_TRUE(job.start("exec 2>&-; read line < " + File_utils::shellEscape(gate)));
+    // The standard error ends first; poll reads its end and closes the pipe.
+    EXPECT_TRUE(job.waitForActivity(60000));
+    EXPECT_FALSE(job.poll());
+    EXPECT_TRUE(job.waitForActivity(0));
+
+    const int fd = open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(2, write(fd, "x\n", 2));
+    close(fd);
+    EXPECT_TRUE(job.waitForActivity(60000));
+    EXPECT_TRUE(job.poll());
+    EXPECT_TRUE(job.succeeded());
+    EXPECT_FALSE(job.waitForActivity(0));
+}
 } // namespace

@@ -2,6 +2,8 @@
 // path that is not there, and the child that writes them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -49,7 +51,7 @@ TEST(SyncJob, AFailureOrASignalInTheChildIsReportedWithTheFileSystem)
         std::string error;
     } cases[] = {
         {"an error", [](const std::vector<std::string>&) { return EIO; },
-         dir.path() + ": Input/output error"},
+         dir.path() + ": " + strerror(EIO)},
         {"a signal",
          [](const std::vector<std::string>&) {
              kill(getpid(), SIGKILL);
@@ -67,5 +69,31 @@ TEST(SyncJob, AFailureOrASignalInTheChildIsReportedWithTheFileSystem)
         EXPECT_EQ(c.error.empty(), job.succeeded());
         EXPECT_EQ(c.error, job.getError());
     }
+}
+
+// The window loop waits on a running sync: the wait ends with the child, and
+// the job can then be reaped. A wait that missed the end would only return
+// after its minute.
+TEST(SyncJob, AWaitEndsWhenTheChildEnds)
+{
+    TempDir dir;
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    CSyncJob job;
+    ASSERT_TRUE(job.start({dir.path()}, [&](const std::vector<std::string>&) {
+        close(gate[1]);
+        char byte;
+        return read(gate[0], &byte, 1) == 1 ? 0 : EIO;
+    }));
+    close(gate[0]);
+    EXPECT_TRUE(job.waitForActivity(0));
+    EXPECT_FALSE(job.poll());
+
+    ASSERT_EQ(1, write(gate[1], "x", 1));
+    close(gate[1]);
+    EXPECT_TRUE(job.waitForActivity(60000));
+    EXPECT_TRUE(job.poll());
+    EXPECT_TRUE(job.succeeded()) << job.getError();
+    EXPECT_FALSE(job.waitForActivity(0));
 }
 } // namespace

@@ -5,6 +5,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -150,7 +152,7 @@ TEST_F(OperationEvents, EachStepInItsOrderAndEachFailureSaidWithNothingLost)
          {"mkdir /dst/<tmp>", kCopy, "sync /dst/<tmp>", "rmdir /dst/<tmp>",
           "run \\rm -rf -- /dst/<tmp>", "sync /dst"},
          1,
-         "Input/output error",
+         strerror(EIO),
          "old",
          true},
         {"the copy's sync is killed: the signal is said",

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,7 +194,8 @@ TEST(CFileListerTest, AFolderNotReadToItsEndIsNoListing)
     folders.failReading(dir / "sub", 4);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(lister.list(dir / "sub"));
-    EXPECT_EQ("CFileLister::list: Error reading dir " + (dir / "sub") + ": Input/output error\n",
+    EXPECT_EQ("CFileLister::list: Error reading dir " + (dir / "sub") + ": " +
+                  std::string(strerror(EIO)) + "\n",
               testing::internal::GetCapturedStderr());
     EXPECT_EQ(before, names(lister));
 }

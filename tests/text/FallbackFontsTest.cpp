@@ -214,6 +214,35 @@ TEST(FallbackFontsTest, RunsSplitWhereTheFontChanges)
     }
 }
 
+#ifdef COMMANDER_HARFBUZZ
+// Devanagari shaped as HarfBuzz shapes it, by the desktop's program and the
+// device's alike: ka, virama and ssa make one conjunct glyph, not three, and
+// the vowel sign i, written after its consonants, is drawn before them.
+TEST(FallbackFontsTest, DevanagariConjunctsAndVowelSignsAreShaped)
+{
+    // ka virama ssa i, space, ka i.
+    const std::string text = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF "
+                             "\xE0\xA4\x95\xE0\xA4\xBF";
+    std::vector<CTextCache::T_PLACED> glyphs;
+    ASSERT_TRUE(CTextCache::instance()->placedGlyphs(font(), text, glyphs));
+    ASSERT_EQ(5u, glyphs.size());
+    // The Devanagari font (the space is the main font's).
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+    {
+        EXPECT_EQ(i == 2 ? 0u : 3u, glyphs[i].font) << "glyph " << i;
+        EXPECT_NE(0u, glyphs[i].index) << "glyph " << i;
+    }
+    // Each syllable is one cluster: the sign i, then its consonants.
+    EXPECT_EQ(std::vector<std::size_t>({0, 0, 4, 5, 5}),
+              std::vector<std::size_t>({glyphs[0].cluster, glyphs[1].cluster, glyphs[2].cluster,
+                                        glyphs[3].cluster, glyphs[4].cluster}));
+    EXPECT_LT(glyphs[0].x, glyphs[1].x);
+    EXPECT_LT(glyphs[3].x, glyphs[4].x);
+    // The conjunct is a glyph of its own, not ka's.
+    EXPECT_NE(glyphs[1].index, glyphs[4].index);
+}
+#endif
+
 // Mixed texts in visual order, left to right, by the bidirectional algorithm
 // with a left-to-right base: the characters of each glyph, left to right.
 TEST(FallbackFontsTest, MixedTextsReadInVisualOrder)

@@ -1,0 +1,179 @@
+#include "Png_utils.h"
+
+#include <png.h>
+#include <vector>
+
+namespace
+{
+const int kSignatureSize = 8;
+
+void readData(png_structp png, png_bytep data, png_size_t length)
+{
+    SDL_RWops* stream = static_cast<SDL_RWops*>(png_get_io_ptr(png));
+    if (SDL_RWread(stream, data, 1, static_cast<int>(length)) != static_cast<int>(length))
+        png_error(png, "the image ends too soon");
+}
+
+// libpng's errors end the reading with SDL's error set.
+void failRead(png_structp png, png_const_charp message)
+{
+    SDL_SetError("Couldn't read the PNG image: %s", message);
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// The one fully transparent entry of a palette whose other entries are all
+// opaque; -1 when there is none or the palette has partly transparent ones.
+int transparentEntry(png_bytep alphas, const int count)
+{
+    int entry = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        if (alphas[i] == 0 && entry < 0)
+            entry = i;
+        else if (alphas[i] != 255)
+            return -1;
+    }
+    return entry;
+}
+
+// Asks libpng for samples of 8 bits in the layout of the surface to make,
+// and makes it (with its colour key); false when it cannot be made.
+bool prepare(png_structp png, png_infop info, SDL_Surface*& surface)
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int type = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &type, NULL, NULL, NULL);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    int paletteKey = -1;
+    bool colorKey = false;
+    png_color_16 keyColor = png_color_16();
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+    {
+        png_bytep alphas = NULL;
+        int count = 0;
+        png_color_16p values = NULL;
+        png_get_tRNS(png, info, &alphas, &count, &values);
+        if (type == PNG_COLOR_TYPE_PALETTE)
+            paletteKey = transparentEntry(alphas, count);
+        colorKey = type == PNG_COLOR_TYPE_RGB;
+        if (colorKey)
+            keyColor = *values;
+        // Others take their transparency as alpha.
+        if (paletteKey < 0 && !colorKey)
+            png_set_expand(png);
+    }
+    if (type == PNG_COLOR_TYPE_GRAY)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (type == PNG_COLOR_TYPE_GRAY_ALPHA ||
+        (type == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS)))
+        png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    const int channels = png_get_channels(png, info);
+    // Masks of red, green, blue and alpha for all but palette images (those
+    // of a grey image only make SDL give it a palette, replaced below).
+    Uint32 masks[4] = {0, 0, 0, 0};
+    if (type != PNG_COLOR_TYPE_PALETTE || channels > 1)
+    {
+        for (int i = 0; i < 3 + (channels == 4 ? 1 : 0); ++i)
+        {
+            const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * i : 8 * (channels - 1 - i);
+            masks[i] = 0xFFu << shift;
+        }
+    }
+    surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(width), static_cast<int>(height),
+                                   8 * channels, masks[0], masks[1], masks[2], masks[3]);
+    if (surface == NULL)
+        return false;
+    SDL_Palette* palette = surface->format->palette;
+    png_colorp entries = NULL;
+    int nbEntries = 0;
+    if (palette != NULL && type == PNG_COLOR_TYPE_PALETTE &&
+        png_get_PLTE(png, info, &entries, &nbEntries) != 0)
+    {
+        palette->ncolors = nbEntries;
+        for (int i = 0; i < nbEntries; ++i)
+        {
+            palette->colors[i].r = entries[i].red;
+            palette->colors[i].g = entries[i].green;
+            palette->colors[i].b = entries[i].blue;
+        }
+    }
+    else if (palette != NULL)
+    {
+        palette->ncolors = 256;
+        for (int i = 0; i < 256; ++i)
+        {
+            palette->colors[i].r = palette->colors[i].g = palette->colors[i].b =
+                static_cast<Uint8>(i);
+        }
+    }
+    if (paletteKey >= 0)
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, static_cast<Uint32>(paletteKey));
+    if (colorKey)
+    {
+        const int shift = depth == 16 ? 8 : 0;
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY,
+                        SDL_MapRGB(surface->format, static_cast<Uint8>(keyColor.red >> shift),
+                                   static_cast<Uint8>(keyColor.green >> shift),
+                                   static_cast<Uint8>(keyColor.blue >> shift)));
+    }
+    return true;
+}
+
+// Reads the image into a new surface; false when libpng fails. Holds no
+// object that a jump back from libpng's errors would skip.
+bool readImage(png_structp png, png_infop info, SDL_RWops* stream, SDL_Surface*& surface,
+               std::vector<png_bytep>& rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, stream, readData);
+    png_read_info(png, info);
+    if (!prepare(png, info, surface))
+        return false;
+    rows.resize(static_cast<std::size_t>(surface->h));
+    for (int row = 0; row < surface->h; ++row)
+        rows[row] = static_cast<png_bytep>(surface->pixels) + row * surface->pitch;
+    png_read_image(png, rows.data());
+    return true;
+}
+} // namespace
+
+bool Png_utils::isPng(SDL_RWops* stream)
+{
+    const int start = SDL_RWtell(stream);
+    png_byte signature[kSignatureSize];
+    const bool read = SDL_RWread(stream, signature, 1, kSignatureSize) == kSignatureSize;
+    SDL_RWseek(stream, start, RW_SEEK_SET);
+    return read && png_sig_cmp(signature, 0, kSignatureSize) == 0;
+}
+
+SDL_Surface* Png_utils::load(SDL_RWops* stream)
+{
+    if (stream == NULL)
+        return NULL;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, failRead, ignoreWarning);
+    png_infop info = png != NULL ? png_create_info_struct(png) : NULL;
+    if (info == NULL)
+    {
+        SDL_SetError("Couldn't start reading a PNG image");
+        png_destroy_read_struct(&png, NULL, NULL);
+        return NULL;
+    }
+    SDL_Surface* surface = NULL;
+    std::vector<png_bytep> rows;
+    if (!readImage(png, info, stream, surface, rows))
+    {
+        SDL_FreeSurface(surface);
+        surface = NULL;
+    }
+    png_destroy_read_struct(&png, &info, NULL);
+    return surface;
+}
