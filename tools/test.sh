@@ -13,7 +13,11 @@
 #      instructions; a probe that shapes Devanagari on that core as the
 #      desktop does; and the device package, its program started under qemu;
 #   6. the device package on the emulated handheld (a whole MIPS machine in
-#      qemu with a framebuffer, a FAT card and BusyBox), driven by its keys.
+#      qemu with a framebuffer, a FAT card and BusyBox), driven by its keys:
+#      on Debian's kernel; on the oldest handheld's (a release 1 core without
+#      an FPU, 32 MiB, a kernel and BusyBox built for it); and on Debian's
+#      kernel with 32 MiB and no FPU, where a launcher refuses every system
+#      call newer than Linux 2.6.24 to the program and its commands.
 # Needs root for the package installs and the private mount namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,3 +66,9 @@ tools/test_device_package.sh
 
 step "Device package on the emulated handheld"
 tools/test_emulated_device.sh build-mipsel/commander-mipsel.tar.gz
+
+step "Device package on the oldest handheld: release 1 core, no FPU, 32 MiB"
+tools/test_emulated_device.sh --release1 build-mipsel/commander-mipsel.tar.gz
+
+step "Device package on Linux 2.6.24's system calls, 32 MiB, no FPU"
+tools/test_emulated_device.sh --old-kernel build-mipsel/commander-mipsel.tar.gz
