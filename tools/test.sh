@@ -58,8 +58,8 @@ tools/test_fat.sh build-native
 step "Unit tests for the device's core (MIPS32 release 1, no FPU) under qemu"
 tools/test_mipsel.sh
 
-step "Shaping on the device's core as on the desktop"
-tools/test_device_toolchain.sh --no-machine
+step "Shaping on the device's core as on the desktop; the census of BusyBox for the oldest handheld"
+tools/test_device_toolchain.sh
 
 step "Device package for mipsel under qemu"
 tools/test_device_package.sh

@@ -549,6 +549,17 @@ TEST_F(Device, ExecutesAScriptAndTakesTheScreenBackAfterIt)
 
 TEST_F(Device, QuitsWithStatusZeroAndGivesTheConsoleBack)
 {
+    // The program's peak memory after every scenario before this one: well
+    // inside the oldest devices' 32 MiB, which the kernel and the shell share.
+    std::istringstream status(g_device->run("grep VmHWM /proc/$(pidof commander)/status"));
+    std::string label;
+    long peakKb = 0;
+    status >> label >> peakKb;
+    std::printf("device: peak resident memory of the program %ld kB\n", peakKb);
+    EXPECT_EQ("VmHWM:", label);
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 16 * 1024);
+
     press("shift");
     ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
         return showsDialog(shot, "System:", kSystemMenu, rowTop(0));
