@@ -24,6 +24,36 @@ SDL_Surface* SDL_utils::createImage(const int width, const int height, const Uin
     return surface;
 }
 
+bool SDL_utils::holdsPixel(SDL_Surface* surface, const Uint32 pixel)
+{
+    const int bpp = surface->format->BytesPerPixel;
+    if (SDL_LockSurface(surface) != 0)
+        return true;
+    bool found = false;
+    for (int y = 0; y < surface->h && !found; ++y)
+    {
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w && !found; ++x)
+        {
+            const Uint8* at = row + x * bpp;
+            Uint32 value = 0;
+            if (bpp == 1)
+                value = *at;
+            else if (bpp == 2)
+                value = *reinterpret_cast<const Uint16*>(at);
+            else if (bpp == 4)
+                value = *reinterpret_cast<const Uint32*>(at);
+            else if (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+                value = at[0] | at[1] << 8 | at[2] << 16;
+            else
+                value = at[0] << 16 | at[1] << 8 | at[2];
+            found = value == pixel;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return found;
+}
+
 SDL_Surface* SDL_utils::loadImage(const std::string& path)
 {
     SDL_Surface* converted = NULL;
@@ -39,9 +69,12 @@ SDL_Surface* SDL_utils::loadImage(const std::string& path)
         return NULL;
     }
     // Run-length encoded, a blit copies the opaque runs instead of testing
-    // every pixel against the key.
-    SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL,
-                    SDL_MapRGB(converted->format, 255, 0, 255));
+    // every pixel against the key. An image with no pixel of the key's
+    // colour (the background) draws the same without it, and then a blit
+    // copies whole rows.
+    const Uint32 key = SDL_MapRGB(converted->format, 255, 0, 255);
+    if (holdsPixel(converted, key))
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
     return converted;
 }
 

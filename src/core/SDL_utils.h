@@ -26,6 +26,9 @@ SDL_Surface* createImage(const int width, const int height, const Uint32 pixel);
 // A PNG converted to the display format, magenta made transparent; null on
 // failure. The caller frees it.
 SDL_Surface* loadImage(const std::string& path);
+// True when some pixel of the surface has that value (true also when the
+// pixels cannot be read).
+bool holdsPixel(SDL_Surface* surface, const Uint32 pixel);
 
 // The font at the given point size, or null. The caller closes it.
 TTF_Font* loadFont(const std::string& path, const int size);

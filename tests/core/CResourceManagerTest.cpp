@@ -38,6 +38,10 @@ TEST(CResourceManagerTest, LoadsTheImagesAndTheFont)
         SDL_Surface* image = resources->getSurface(index);
         ASSERT_NE(nullptr, image) << "surface " << index;
         EXPECT_EQ(Globals::g_screen->format->BitsPerPixel, image->format->BitsPerPixel);
+        // Magenta is transparent in the icons; the background has no magenta
+        // and so no key.
+        if (index == CResourceManager::T_SURFACE_BACKGROUND)
+            continue;
         EXPECT_TRUE(image->flags & SDL_SRCCOLORKEY) << "surface " << index;
         EXPECT_EQ(SDL_MapRGB(image->format, 255, 0, 255), image->format->colorkey);
     }

@@ -145,6 +145,28 @@ TEST(SDL_utilsTest, LoadedImageIsInDisplayFormatWithMagentaTransparent)
     SDL_FreeSurface(image);
 }
 
+// An image without magenta has no colour key: it is copied row by row, and
+// draws exactly as with the key. One with magenta keeps it.
+TEST(SDL_utilsTest, OnlyImagesWithMagentaHaveTheColourKey)
+{
+    SDL_Surface* background =
+        CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND);
+    ASSERT_NE(nullptr, background);
+    const Uint32 key = SDL_MapRGB(background->format, 255, 0, 255);
+    EXPECT_FALSE(SDL_utils::holdsPixel(background, key));
+    EXPECT_EQ(0u, background->flags & SDL_SRCCOLORKEY);
+    clearScreen(0, 255, 0);
+    SDL_utils::applySurface(0, 0, background, Globals::g_screen);
+    EXPECT_EQ(0,
+              countColor(Globals::g_screen, 0, 0, background->w, background->h, mapRGB(0, 255, 0)));
+
+    SDL_Surface* icon = CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_FILE);
+    ASSERT_NE(nullptr, icon);
+    EXPECT_TRUE(SDL_utils::holdsPixel(icon, key));
+    EXPECT_NE(0u, icon->flags & SDL_SRCCOLORKEY);
+    EXPECT_FALSE(SDL_utils::holdsPixel(icon, SDL_MapRGB(icon->format, 1, 2, 3)));
+}
+
 TEST(SDL_utilsTest, IconCornersShowTheBackgroundThrough)
 {
     const CResourceManager::T_SURFACE icons[] = {CResourceManager::T_SURFACE_FILE,
