@@ -40,7 +40,7 @@ device=$(realpath -m "${1:-$root/build-device-bench}")
 today=$(realpath -m "${2:-$root/build-mipsel-glibc}")
 redraws=${REDRAWS:-10}
 limit=1.10
-qemu=qemu-mipsel-static
+qemu="qemu-mipsel-static"
 log() { echo "run_device_bench: $*" >&2; }
 
 # --- the programs ------------------------------------------------------------
@@ -99,7 +99,7 @@ count() {
     [ "$status" = 0 ] || : 3<>"$work/log"
     wait "$reader" || status=1
     if [ "$status" != 0 ]; then
-        log "$binary $* failed:"
+        log "$binary $* failed (status $status; qemu writes its own errors to its log)"
         cat "$work/stderr" >&2
         exit 1
     fi
