@@ -1,10 +1,14 @@
 // Redraws of the main screen, for counting instructions with callgrind
 // (bench/run_redraw_bench.sh): only the function benchMeasured is measured.
 //
-//   redraw_bench first|warm short|entry|long
+//   redraw_bench first|warm short|entry|long [COUNT]
 //       the first frame of a new main screen, or a redraw after it, with
 //       ".." and 20 entries in each panel (every one of the 14 rows used),
-//       named like "f12", "entry number 12.txt" or with 66 characters
+//       named like "f12", "entry number 12.txt" or with 66 characters;
+//       COUNT (1 by default) redraws are measured, "first" followed by
+//       warm ones. An emulator counts the whole run, not one function
+//       (bench/run_device_bench.sh): the difference between two counts
+//       takes the start-up and the end out.
 //   redraw_bench down|page
 //       one Down key, or one page down, and the redraw it asks for, in a
 //       directory of 100,000 entries, with the cursor already scrolling
@@ -83,6 +87,7 @@ std::string makeDirectory(const int count, const char* kind)
 
 CCommander* g_commander = NULL;
 const char* g_what = "";
+int g_redraws = 1;
 
 extern "C" __attribute__((noinline)) void benchMeasured()
 {
@@ -91,17 +96,20 @@ extern "C" __attribute__((noinline)) void benchMeasured()
     else if (strcmp(g_what, "page") == 0)
         handleKey(*g_commander, SDLK_BACKSPACE);
     else
-        SDL_utils::renderAll();
+        for (int i = 0; i < g_redraws; ++i)
+            SDL_utils::renderAll();
 }
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        fprintf(stderr, "usage: redraw_bench first|warm short|entry|long, or down|page\n");
+        fprintf(stderr, "usage: redraw_bench first|warm short|entry|long [COUNT], or down|page\n");
         return 2;
     }
     g_what = argv[1];
+    if (argc > 3)
+        g_redraws = atoi(argv[3]);
     const bool keys = strcmp(g_what, "down") == 0 || strcmp(g_what, "page") == 0;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO);
