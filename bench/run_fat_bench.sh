@@ -21,6 +21,7 @@ trap 'rm -rf "$work"' EXIT
 truncate -s 512M "$work/card.img"
 truncate -s 64M "$work/big.img"
 cp "$build/bench/fat_bench" "$root/bench/fat_bench_init.sh" "$root/tools/fat/run_uml.sh" "$work/"
+gcc -O2 -Wall -Wextra -o "$work/without_xstate" "$root/tools/fat/without_xstate.c"
 chmod -R a+rX "$work"
 chown -R 65534:65534 "$work"
 # The kernel's command line splits at blanks: the sizes go with commas.

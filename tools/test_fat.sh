@@ -25,8 +25,10 @@ cp "$repo/tests/fileops/fat/power_cut.sh" "$repo/tests/fileops/fat/power_cut_ini
 cp -r "$repo/res" "$work/"
 cp "$repo/tests/fileops/fat/uml_init.sh" "$work/init.sh"
 cp "$repo/tools/fat/run_uml.sh" "$work/"
+gcc -O2 -Wall -Wextra -o "$work/without_xstate" "$repo/tools/fat/without_xstate.c"
 chmod -R a+rX "$work"
-chmod a+rx "$work/init.sh" "$work/test_fat" "$work/power_cut_probe" "$work/power_cut_init.sh"
+chmod a+rx "$work/init.sh" "$work/test_fat" "$work/power_cut_probe" "$work/power_cut_init.sh" \
+    "$work/without_xstate"
 chown -R 65534:65534 "$work"
 
 log="$build/fat-tests.log"

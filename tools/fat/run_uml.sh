@@ -16,6 +16,18 @@ init=${3:?$usage}
 shift 3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$root/usr/bin/linux.uml" mem=256M uml_dir="$scratch" umid=fat \
+# On hosts whose XSAVE area is larger than User-mode Linux expects (AMX),
+# it must keep floating-point registers in the FXSAVE form: without_xstate
+# (tools/fat/without_xstate.c), when built beside this script, sees to it.
+# The FXSAVE form holds only the SSE registers, so the C library of the
+# processes inside is kept from the AVX ones.
+launcher=()
+guest=()
+here=$(dirname "$0")
+if [ -x "$here/without_xstate" ]; then
+    launcher=("$here/without_xstate")
+    guest=(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX,-AVX2,-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD,-AVX_VNNI,-AVX512_VNNI,-FMA,-FMA4,-F16C,-XOP,-AVX_Fast_Unaligned_Load)
+fi
+"${launcher[@]}" "$root/usr/bin/linux.uml" mem=256M uml_dir="$scratch" umid=fat \
     ubd0="$work/card.img" ubd1="$work/big.img" root=/dev/root rootfstype=hostfs rootflags=/ ro \
-    init="$init" UML_ROOT="$root" FAT_WORK="$work" "$@" con0=null,fd:1 con=null ssl=null quiet </dev/null
+    init="$init" UML_ROOT="$root" FAT_WORK="$work" "${guest[@]}" "$@" con0=null,fd:1 con=null ssl=null quiet </dev/null
