@@ -44,7 +44,7 @@
 set -euo pipefail
 
 # Bump when what the toolchain holds or how it is built changes.
-FORMAT=2
+FORMAT=3
 TRIPLE=mipsel-linux-musl
 CROSS=mipsel-linux-gnu-
 GCC_VERSION=12
@@ -60,6 +60,8 @@ PREFIX="$CACHE/device-toolchain-$FORMAT"
 STAMP="$PREFIX/.complete"
 
 log() { echo "make_device_toolchain: $*" >&2; }
+# The files this script brings along (musl's string routines, their check).
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [ -f "$STAMP" ]; then
     echo "$PREFIX"
@@ -167,6 +169,10 @@ unpack() {
 musl() {
     unpack musl
     cd "$BUILD/musl"
+    # Its portable memcpy and memcmp go a byte (or a shifted word) at a time
+    # where the source is unaligned; MIPS reads such words with lwl/lwr.
+    [ ! -d src/string/mips ] || { echo "musl has MIPS string routines of its own now"; return 1; }
+    cp "$HERE/device_toolchain/memcpy.c" "$HERE/device_toolchain/memcmp.c" src/string/
     ./configure --target=$TRIPLE --prefix=/usr --disable-shared CROSS_COMPILE=$CROSS \
         CC=${CROSS}gcc-$GCC_VERSION CFLAGS="$ARCH_FLAGS -O2"
     make -j$JOBS
@@ -424,8 +430,9 @@ googletest() {
     DESTDIR="$S" cmake --install "$BUILD/googletest/build"
 }
 
-# A C++ program with exceptions, floating point and threads, linked and run:
-# the toolchain is whole.
+# A C++ program with exceptions, floating point and threads, and the check of
+# musl's string routines against byte-wise ones, linked and run on a release 1
+# core: the toolchain is whole.
 smoke() {
     cat >"$BUILD/smoke.cpp" <<'EOF'
 #include <cstdio>
@@ -444,9 +451,10 @@ int main(int argc, char**)
 }
 EOF
     "$T/bin/$TRIPLE-g++" -O2 -std=c++17 -pthread "$BUILD/smoke.cpp" -o "$BUILD/smoke"
-    if command -v qemu-mipsel-static >/dev/null; then
-        [ "$(qemu-mipsel-static -cpu 4Kc "$BUILD/smoke")" = "caught in a thread 1.75" ]
-    fi
+    "$T/bin/$TRIPLE-gcc" -O2 -fno-builtin "$HERE/device_toolchain/string_check.c" \
+        -o "$BUILD/string_check"
+    [ "$(qemu-mipsel-static -cpu 4Kc "$BUILD/smoke")" = "caught in a thread 1.75" ]
+    [ "$(qemu-mipsel-static -cpu 4Kc "$BUILD/string_check")" = "ok" ]
 }
 
 step fetch fetch
