@@ -381,9 +381,9 @@ TEST_F(Device, CopiesAFileAndAFolderOntoTheCard)
         return showsDialog(shot, "2 selected:", kOperationsMenu, rowTop(kRowRun));
     }));
     press("ctrl");
-    // The copy lasts long enough for its progress to show; then both are in
-    // backup.
-    EXPECT_TRUE(waitScreen([](const Screenshot& shot) { return progressShows(shot, "Copying"); }));
+    // Both end up in backup. (Whether the progress box shows first depends
+    // on how long the copy takes; the stop scenario's copy, long by its
+    // size, shows it.)
     ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
         return !progressShows(shot, "Copying") && titleIs(shot, kRightX, "/boot/local/backup") &&
                nameOn(shot, kRightX, 1, "docs", kTextDir) &&
