@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Idempotent and quiet when everything is already there.
-#   tools/setup.sh          build and run
+#   tools/setup.sh          build and run (unzip and tar are the archive tools)
 #   tools/setup.sh --test   also the test tools (GoogleTest, Xvfb, xdotool, ImageMagick,
-#                           valgrind)
+#                           valgrind, zip and BusyBox for archives)
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
-    libfreetype-dev libfribidi-dev libharfbuzz-dev)
+    libfreetype-dev libfribidi-dev libharfbuzz-dev libjpeg62-turbo-dev libgif-dev
+    unzip tar gzip bzip2 xz-utils)
 if [ "${1:-}" = "--test" ]; then
-    packages+=(libgtest-dev googletest xvfb xdotool imagemagick util-linux procps coreutils valgrind)
+    packages+=(zip busybox-static libgtest-dev googletest xvfb xdotool imagemagick util-linux procps coreutils valgrind)
 fi
 
 missing=()
