@@ -53,7 +53,7 @@ SDL_Surface* Bmp_utils::load(FILE* file, Picture_utils::T_LOAD& result)
             Picture_utils::kMaxWorkBytes)
     {
         result = Picture_utils::T_LOAD_TOO_BIG;
-        SDL_SetError("%dx%d pixels", static_cast<int>(width), static_cast<int>(height));
+        SDL_SetError("too big: %dx%d pixels", static_cast<int>(width), static_cast<int>(height));
         return NULL;
     }
     SDL_RWops* stream = SDL_RWFromFP(file, 0);

@@ -90,7 +90,7 @@ bool readFirstFrame(GifFileType* gif, SDL_Surface*& surface, Picture_utils::T_LO
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colors = frame.ColorMap != NULL ? frame.ColorMap : gif->SColorMap;
     if (colors == NULL || frame.Width <= 0 || frame.Height <= 0)
-        return fail("no colours or an empty image", D_GIF_ERR_NO_COLOR_MAP);
+        return fail("no colours or an empty image", 0);
     // The GIF's screen, large enough for the frame.
     const int width = std::max(gif->SWidth, frame.Left + frame.Width);
     const int height = std::max(gif->SHeight, frame.Top + frame.Height);
@@ -100,7 +100,7 @@ bool readFirstFrame(GifFileType* gif, SDL_Surface*& surface, Picture_utils::T_LO
         static_cast<std::uint64_t>(frame.Width) * frame.Height > Picture_utils::kMaxWorkBytes)
     {
         result = Picture_utils::T_LOAD_TOO_BIG;
-        SDL_SetError("%dx%d pixels", width, height);
+        SDL_SetError("too big: %dx%d pixels", width, height);
         return false;
     }
     std::vector<GifByteType> indices;

@@ -110,7 +110,7 @@ bool decode(FILE* file, jpeg_decompress_struct& cinfo, T_ERROR_MANAGER& errors,
         (jpeg_has_multiple_scans(&cinfo) && coefficientBytes(cinfo) > Picture_utils::kMaxWorkBytes))
     {
         result = Picture_utils::T_LOAD_TOO_BIG;
-        SDL_SetError("%ux%u pixels%s", static_cast<unsigned>(cinfo.image_width),
+        SDL_SetError("too big: %ux%u pixels%s", static_cast<unsigned>(cinfo.image_width),
                      static_cast<unsigned>(cinfo.image_height),
                      jpeg_has_multiple_scans(&cinfo) ? ", progressive" : "");
         return false;

@@ -230,7 +230,8 @@ bool readPicture(png_structp png, png_infop info, FILE* file, T_PICTURE_READ& re
                                           Picture_utils::kMaxWorkBytes))
     {
         read.result = Picture_utils::T_LOAD_TOO_BIG;
-        SDL_SetError("%ux%u pixels", static_cast<unsigned>(width), static_cast<unsigned>(height));
+        SDL_SetError("too big: %ux%u pixels", static_cast<unsigned>(width),
+                     static_cast<unsigned>(height));
         return false;
     }
     // Every kind of PNG as 8-bit red, green, blue and alpha.
