@@ -59,8 +59,7 @@ TEST(Pictures, ViewShowsAPictureFittedAndAtActualSizeAndBCloses)
     }));
     // B: back to the panels as they were.
     tap("Alt_L");
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
-        return barOn(shot, 1) && nameOn(shot, 1, "beach");
-    }));
+    ASSERT_TRUE(
+        waitFor([](const Screenshot& shot) { return barOn(shot, 1) && nameOn(shot, 1, "beach"); }));
     EXPECT_TRUE(program.running());
 }
