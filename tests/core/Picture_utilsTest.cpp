@@ -294,6 +294,8 @@ TEST(Picture_utilsTest, BrokenFilesAreRefusedWithAMessageAndNoPicture)
         {"0x0.gif", gifSized(0, 0), kBroken},
         {"0x0.bmp", bmpSized(0, 0), kBroken},
         {"absurd.png", pngSized(100000, 100000), kTooBig},
+        // A single row too long for the decoder's working memory.
+        {"one long row.png", pngSized(500000, 1), kTooBig},
         {"absurd.jpg", jpegSized(65500, 65500), kTooBig},
         {"absurd.gif", gifSized(65535, 65535), kTooBig},
         {"absurd.bmp", bmpSized(1000000, 1000000), kTooBig},
