@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "PictureFiles.h"
@@ -79,6 +81,9 @@ TEST(Picture_utilsTest, FormatIsTakenFromTheFirstBytesOnly)
     TestSupport::writeFile(dir / "x.png", "just some text\n");
     TestSupport::writeFile(dir / "empty.jpg", "");
     TestSupport::makeDir(dir / "folder.png");
+    // Neither is opened: the pipe would block, the device never end.
+    ASSERT_EQ(0, mkfifo((dir / "pipe.png").c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/zero", (dir / "zero.jpg").c_str()));
     const struct
     {
         const char* name;
@@ -88,11 +93,19 @@ TEST(Picture_utilsTest, FormatIsTakenFromTheFirstBytesOnly)
         {"b", Picture_utils::T_FORMAT_GIF},           {"c.png", Picture_utils::T_FORMAT_BMP},
         {"x.png", Picture_utils::T_FORMAT_NONE},      {"empty.jpg", Picture_utils::T_FORMAT_NONE},
         {"folder.png", Picture_utils::T_FORMAT_NONE}, {"missing", Picture_utils::T_FORMAT_NONE},
+        {"pipe.png", Picture_utils::T_FORMAT_NONE},   {"zero.jpg", Picture_utils::T_FORMAT_NONE},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.format, Picture_utils::formatOf(dir / c.name));
+    }
+    for (const char* name : {"pipe.png", "zero.jpg"})
+    {
+        T_DECODED decoded;
+        decode(dir / name, decoded);
+        EXPECT_TRUE(decoded.surface == nullptr) << name;
+        EXPECT_EQ(Picture_utils::T_LOAD_BROKEN, decoded.result) << name;
     }
 
     // Near misses of the signatures.
