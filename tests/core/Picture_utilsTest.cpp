@@ -394,6 +394,25 @@ TEST(Picture_utilsTest, OversizedPicturesAreScaledDownOrRefused)
         EXPECT_TRUE(shows(decoded.surface, quadrantPoints(c.decodedWidth, c.decodedHeight),
                           quadrants(c.width, c.height), c.width / c.decodedWidth, c.tolerance));
     }
+
+    // Averaged, not picked: a checkerboard of black and white pixels comes
+    // out grey, whichever pixel of each square a pick would take.
+    const std::vector<Rgba> blackWhite = {rgb(0, 0, 0), rgb(255, 255, 255)};
+    const auto checker = [](int x, int y) { return (x + y) % 2; };
+    writePalettePng(dir / "checker.png", 2100, 1100, blackWhite, checker);
+    writeGif(dir / "checker.gif", 2100, 1100, 0, 0, 2100, 1100, blackWhite, checker);
+    for (const char* name : {"checker.png", "checker.gif"})
+    {
+        SCOPED_TRACE(name);
+        T_DECODED decoded;
+        decode(dir / name, decoded);
+        ASSERT_TRUE(decoded.surface != nullptr) << decoded.errors;
+        EXPECT_EQ(1050, decoded.surface->w);
+        EXPECT_EQ(550, decoded.surface->h);
+        EXPECT_TRUE(shows(
+            decoded.surface, quadrantPoints(1050, 550), [](int, int) { return rgb(128, 128, 128); },
+            2, 8));
+    }
 }
 
 TEST(Picture_utilsTest, ShrinkFactorIsTheSmallestThatFits)
