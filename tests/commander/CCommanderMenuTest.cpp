@@ -27,8 +27,10 @@ const FrameScript::T_KIND kViewer = FrameScript::T_KIND_VIEWER;
 
 const std::vector<std::string> kOneSelectedLeft = {"Copy >", "Move >", "Rename", "Delete",
                                                    "Disk used"};
-const std::vector<std::string> kSystemOptions = {"Select all", "Select none", "New directory",
-                                                 "Disk info", "Quit"};
+// With the default order: hidden entries shown, so the option hides them.
+const std::vector<std::string> kSystemOptions = {
+    "Select all", "Select none", "New directory",     "Disk info",
+    "Quit",       "Sort by...",  "Hide hidden files", "Find..."};
 
 // Top edge of a panel row: where the commander places its menus.
 Sint16 rowY(int row)
@@ -569,7 +571,7 @@ TEST_F(CCommanderMenuTest, QuitEndsTheMainScreensLoop)
     FrameScript script(
         {
             {kMain, {SDLK_LSHIFT}},
-            {kDialog, {SDLK_BACKSPACE, SDLK_LCTRL}}, // "Quit", the last option
+            {kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, // "Quit"
         },
         true);
     EXPECT_EQ(-1, commander.execute());

@@ -1,6 +1,7 @@
 #include "CommanderFixture.h"
 
 #include "CResourceManager.h"
+#include "CSettings.h"
 #include "Globals.h"
 
 using namespace TestSupport;
@@ -19,10 +20,13 @@ void CommanderFixture::SetUp()
         CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_FOLDER);
     ASSERT_NE(nullptr, folder);
     m_nameOffset = folder->w + 2;
+    m_settingsBefore = CSettings::getFolder();
+    CSettings::setFolder(m_settings.path());
 }
 
 void CommanderFixture::TearDown()
 {
+    CSettings::setFolder(m_settingsBefore);
     EXPECT_TRUE(Globals::g_windows.empty());
 }
 

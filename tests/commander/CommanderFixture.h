@@ -47,6 +47,10 @@ protected:
     int m_nameOffset = 0;
     TestSupport::TempDir m_left;
     TestSupport::TempDir m_right;
+    // Where the settings file is kept during the test: each test starts
+    // with none, the default order.
+    TestSupport::TempDir m_settings;
+    std::string m_settingsBefore;
 };
 
 #endif
