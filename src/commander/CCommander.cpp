@@ -322,7 +322,8 @@ void CCommander::setOrder(const CFileLister::T_ORDER& order)
     if (order == m_panelSource->getOrder() && order == m_panelTarget->getOrder())
         return;
     m_panelLeft.setOrder(order);
-    m_panelRight.setOrder(order);
+    // Both panels on the same directory: it is read once.
+    m_panelRight.setOrder(order, &m_panelLeft);
     Listing_utils::saveOrder(order);
 }
 

@@ -324,17 +324,23 @@ void CPanel::refresh()
     m_selectList.clear();
 }
 
-void CPanel::setOrder(const CFileLister::T_ORDER& order)
+void CPanel::setOrder(const CFileLister::T_ORDER& order, const CPanel* listed)
 {
     if (order == m_fileLister.getOrder())
         return;
     const CFileLister before(m_fileLister);
     const unsigned int row = getHighlightedIndexRelative();
-    m_fileLister.setOrder(order);
-    if (!m_fileLister.list(m_currentPath))
+    if (listed != NULL && listed != this && listed->m_currentPath == m_currentPath &&
+        listed->getOrder() == order)
+        m_fileLister = listed->m_fileLister;
+    else
     {
-        refresh();
-        return;
+        m_fileLister.setOrder(order);
+        if (!m_fileLister.list(m_currentPath))
+        {
+            refresh();
+            return;
+        }
     }
     // Where each name is now; ".." stays first.
     std::unordered_map<std::string, unsigned int> places;

@@ -53,9 +53,11 @@ public:
     // Lists the directory again in another order (or with the hidden
     // entries shown or left out). The cursor stays on its entry, on the
     // same row where it can; an entry left out gives way to the next one of
-    // the old order still listed. The selection keeps the entries still
-    // listed.
-    void setOrder(const CFileLister::T_ORDER& order);
+    // the old order still listed (else the one before it). The selection
+    // keeps the entries still listed. A panel that shows the same directory
+    // in that order already (listed) lends its listing, which is then not
+    // read again.
+    void setOrder(const CFileLister::T_ORDER& order, const CPanel* listed = NULL);
     const CFileLister::T_ORDER& getOrder() const;
 
     // Moves the cursor to the first entry whose name starts with the text,

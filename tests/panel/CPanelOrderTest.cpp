@@ -218,3 +218,27 @@ TEST_F(CPanelOrderTest, AHiddenEntryUnderTheCursorGivesWayToTheNextOne)
     EXPECT_EQ("a", panel.getHighlightedItem());
 }
 } // namespace
+
+namespace
+{
+TEST_F(CPanelOrderTest, APanelOnTheSameDirectoryLendsItsListing)
+{
+    CPanel left(m_dir.path(), 1);
+    CPanel right(m_dir.path(), 162);
+    highlight(right, "d");
+    const Order bySize = order(CFileLister::T_SORT_SIZE, true, true);
+    left.setOrder(bySize);
+    // Gone after the left panel read the directory: the right one shows
+    // the left one's listing, not a listing of its own.
+    ASSERT_EQ(0, unlink((m_dir / "c").c_str()));
+    right.setOrder(bySize, &left);
+    EXPECT_EQ("d", right.getHighlightedItem());
+    EXPECT_EQ(6u, right.getHighlightedIndex());
+    ASSERT_TRUE(right.findByName("c", false));
+    // In another order, or on another directory, the panel reads its own.
+    CPanel other(m_dir.path(), 1);
+    const Order byDate = order(CFileLister::T_SORT_DATE, false, true);
+    other.setOrder(byDate, &left);
+    EXPECT_FALSE(other.findByName("c", false));
+}
+} // namespace
