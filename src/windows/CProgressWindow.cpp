@@ -142,6 +142,7 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
     m_operation.hold(true);
     const bool stop = ProgressBox_utils::askStop();
     m_operation.hold(false);
+    m_rate.restartPeriod();
     if (stop)
         m_operation.stop();
     return true;
@@ -180,10 +181,12 @@ bool CProgressWindow::update()
 {
     const COperation::T_STATE state = m_operation.update();
     const COperation::T_PROGRESS& progress = m_operation.getProgress();
-    if (timed(progress))
-        m_rate.sample(m_clock(), progress.done);
-    else
+    if (!timed(progress))
         m_rate.reset();
+    else if (state == COperation::T_STATE_QUESTION)
+        m_rate.restartPeriod(); // the copy waits for the answer
+    else
+        m_rate.sample(m_clock(), progress.done);
     if (state == COperation::T_STATE_DONE)
     {
         m_retVal = 1;

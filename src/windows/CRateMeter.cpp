@@ -4,7 +4,8 @@
 #include <cstdio>
 
 CRateMeter::CRateMeter()
-    : m_started(false), m_periodStart(0), m_periodDone(0), m_known(false), m_rate(0)
+    : m_started(false), m_periodStart(0), m_periodDone(0), m_known(false), m_rate(0),
+      m_restart(false)
 {
 }
 
@@ -13,6 +14,12 @@ void CRateMeter::reset()
     m_started = false;
     m_known = false;
     m_rate = 0;
+    m_restart = false;
+}
+
+void CRateMeter::restartPeriod()
+{
+    m_restart = true;
 }
 
 void CRateMeter::sample(const long long nowMs, const File_utils::T_SIZE done)
@@ -26,8 +33,10 @@ void CRateMeter::sample(const long long nowMs, const File_utils::T_SIZE done)
         return;
     }
     // The first period begins when the first bytes move.
-    if (!m_known && done == m_periodDone)
+    if (m_restart || (!m_known && done == m_periodDone))
     {
+        m_restart = false;
+        m_periodDone = done;
         m_periodStart = nowMs;
         return;
     }

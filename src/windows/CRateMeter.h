@@ -35,6 +35,10 @@ public:
     void sample(const long long nowMs, const File_utils::T_SIZE done);
     // Forgets everything measured.
     void reset();
+    // The work was held (a question waited for its answer): the rate is
+    // kept, and the next sample begins a new period, so that the time held
+    // is not taken for slow work.
+    void restartPeriod();
 
     // The smoothed rate in bytes per second; false while it cannot tell.
     bool getRate(double& bytesPerSecond) const;
@@ -52,6 +56,7 @@ private:
     File_utils::T_SIZE m_periodDone;
     bool m_known;
     double m_rate;
+    bool m_restart;
 };
 
 #endif

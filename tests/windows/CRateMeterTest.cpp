@@ -24,6 +24,8 @@ struct Sample
     File_utils::T_SIZE done;
     // The text right after this sample.
     const char* text;
+    // The work was held for an answer before this sample.
+    bool held = false;
 };
 
 TEST(CRateMeterTest, TellsRateAndTimeLeftOnceASecondOfProgressIsMeasured)
@@ -65,6 +67,12 @@ TEST(CRateMeterTest, TellsRateAndTimeLeftOnceASecondOfProgressIsMeasured)
           {1100, 20000, ""},
           {2099, 40000, ""},
           {2100, 40000, "20.0 kB/s, 0:03 left"}}},
+        {"held for an answer",
+         10000,
+         {{0, 0, ""},
+          {1000, 1000, "1.0 kB/s, 0:09 left"},
+          {60000, 1000, "1.0 kB/s, 0:09 left", true},
+          {61000, 3000, "1.3 kB/s, 0:06 left"}}},
         {"below a byte a second",
          100,
          {{0, 0, ""}, {10000, 4, ""}, {20000, 14, "1 B/s, 1:36 left"}}},
@@ -75,6 +83,8 @@ TEST(CRateMeterTest, TellsRateAndTimeLeftOnceASecondOfProgressIsMeasured)
         CRateMeter meter;
         for (const Sample& sample : c.samples)
         {
+            if (sample.held)
+                meter.restartPeriod();
             meter.sample(sample.ms, sample.done);
             EXPECT_EQ(sample.text, meter.getText(sample.done, c.total)) << "at " << sample.ms;
         }
