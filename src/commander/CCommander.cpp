@@ -14,6 +14,7 @@
 #include "CViewer.h"
 #include "File_utils.h"
 #include "Globals.h"
+#include "Listing_utils.h"
 #include "Operation_utils.h"
 #include "Picture_utils.h"
 #include "SDL_utils.h"
@@ -40,10 +41,11 @@ bool sameDirectory(const std::string& a, const std::string& b)
 } // namespace
 
 CCommander::CCommander(const std::string& pathLeft, const std::string& pathRight)
-    : CWindow(), m_panelLeft(pathLeft, Screen::kLeftPanelX),
+    : CWindow(), m_panelLeft(pathLeft, Screen::kLeftPanelX, Listing_utils::loadOrder()),
       // Both panels usually start in the same directory: it is read once.
-      m_panelRight(pathRight == pathLeft ? CPanel(m_panelLeft, Screen::kRightPanelX)
-                                         : CPanel(pathRight, Screen::kRightPanelX)),
+      m_panelRight(pathRight == pathLeft
+                       ? CPanel(m_panelLeft, Screen::kRightPanelX)
+                       : CPanel(pathRight, Screen::kRightPanelX, m_panelLeft.getOrder())),
       m_panelSource(&m_panelLeft), m_panelTarget(&m_panelRight),
       m_background(
           CResourceManager::instance()->getSurface(CResourceManager::T_SURFACE_BACKGROUND)),
@@ -301,9 +303,13 @@ bool CCommander::openSystemMenu()
         menu.addOption("New directory");
         menu.addOption("Disk info");
         menu.addOption("Quit");
+        menu.addOption("Sort by...");
+        menu.addOption(Listing_utils::hiddenOption(m_panelSource->getOrder()));
+        menu.addOption("Find...");
         menu.init();
         answer = menu.execute();
     }
+    CFileLister::T_ORDER order = m_panelSource->getOrder();
     CScreenUser user;
     switch (answer)
     {
@@ -328,10 +334,47 @@ bool CCommander::openSystemMenu()
         // Ends the main screen's loop at the end of this frame.
         m_retVal = -1;
         break;
+    case 6:
+        if (Listing_utils::chooseOrder(order, menuY()))
+            setOrder(order);
+        break;
+    case 7:
+        order.showHidden = !order.showHidden;
+        setOrder(order);
+        break;
+    case 8:
+        findByName();
+        break;
     default:
         break;
     }
     return false;
+}
+
+void CCommander::setOrder(const CFileLister::T_ORDER& order)
+{
+    if (order == m_panelSource->getOrder() && order == m_panelTarget->getOrder())
+        return;
+    m_panelLeft.setOrder(order);
+    // Both panels on the same directory: it is read once.
+    m_panelRight.setOrder(order, &m_panelLeft);
+    Listing_utils::saveOrder(order);
+}
+
+void CCommander::findByName()
+{
+    std::string text;
+    {
+        CKeyboard keyboard(m_findText);
+        if (keyboard.execute() != 1 || keyboard.getInputText().empty())
+            return;
+        text = keyboard.getInputText();
+    }
+    // The same text again goes on to the next entry that has it.
+    const bool next = text == m_findText;
+    m_findText = text;
+    if (!m_panelSource->findByName(m_findText, next))
+        CDialog::showMessage("Find:", std::vector<std::string>(1, "Not found: " + m_findText));
 }
 
 void CCommander::openFileMenu()

@@ -35,6 +35,12 @@ private:
     // picture shown.
     void viewPicture();
 
+    // The system menu's additions: both panels listed in a new order (kept
+    // for the next start), and the cursor moved to a name typed on the
+    // keyboard.
+    void setOrder(const CFileLister::T_ORDER& order);
+    void findByName();
+
     // Top edge of the highlighted row, where the menus are placed.
     Sint16 menuY() const;
     // The typed name joined to the focused panel's directory.
@@ -48,6 +54,8 @@ private:
     // The last mark could not move the cursor on (the last entry, or ".."):
     // the held mark key repeats no more until it is pressed again.
     bool m_markStuck;
+    // The text of the last search by name.
+    std::string m_findText;
 };
 
 #endif

@@ -29,7 +29,7 @@ void CFolderReader::setOpener(const T_OPENER& newOpener)
 }
 
 CFolderReader::CFolderReader(const std::string& folder)
-    : m_folder(folder), m_dir(NULL), m_source(NULL), m_error(0), m_done(false)
+    : m_folder(folder), m_dir(NULL), m_source(NULL), m_error(0), m_done(false), m_nbLookUps(0)
 {
     if (opener())
         m_source = opener()(folder, m_error);
@@ -93,37 +93,45 @@ bool CFolderReader::next(T_ENTRY& entry)
             entry.name = item->d_name;
             type = item->d_type;
         }
-        if (kindOf(entry.name, type, entry.kind))
+        if (kindOf(entry.name, type, entry))
             return true;
     }
     return false;
 }
 
-bool CFolderReader::kindOf(const std::string& name, const unsigned char type, T_KIND& kind) const
+bool CFolderReader::kindOf(const std::string& name, const unsigned char type, T_ENTRY& entry) const
 {
+    entry.known = false;
     switch (type)
     {
     case DT_DIR:
-        kind = T_KIND_DIR;
+        entry.kind = T_KIND_DIR;
         return true;
     case DT_LNK:
-        kind = T_KIND_LINK;
+        entry.kind = T_KIND_LINK;
         return true;
     case DT_UNKNOWN:
         break;
     default:
-        kind = T_KIND_OTHER;
+        entry.kind = T_KIND_OTHER;
         return true;
     }
-    struct stat info;
-    if (!lookUp(name, info, false))
+    if (!lookUp(name, entry.info, false))
         return false;
-    kind = S_ISDIR(info.st_mode) ? T_KIND_DIR : S_ISLNK(info.st_mode) ? T_KIND_LINK : T_KIND_OTHER;
+    if (S_ISLNK(entry.info.st_mode))
+        entry.kind = T_KIND_LINK;
+    else
+    {
+        // What lstat says of an entry that is no link is what stat says.
+        entry.kind = S_ISDIR(entry.info.st_mode) ? T_KIND_DIR : T_KIND_OTHER;
+        entry.known = true;
+    }
     return true;
 }
 
 bool CFolderReader::lookUp(const std::string& name, struct stat& info, const bool follow) const
 {
+    ++m_nbLookUps;
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     // Relative to the open folder, which saves the kernel from walking the
     // whole path again.
@@ -135,6 +143,11 @@ bool CFolderReader::lookUp(const std::string& name, struct stat& info, const boo
 bool CFolderReader::failed() const
 {
     return m_error != 0;
+}
+
+unsigned long CFolderReader::getNbLookUps() const
+{
+    return m_nbLookUps;
 }
 
 int CFolderReader::getError() const

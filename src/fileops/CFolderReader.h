@@ -30,6 +30,10 @@ public:
     {
         std::string name;
         T_KIND kind;
+        // True when the entry had to be looked up for its kind and is no
+        // link: info then holds its facts, the same as stat would give.
+        bool known;
+        struct stat info;
     };
 
     // Where the raw entries of a folder come from: the system, or in the
@@ -66,15 +70,17 @@ public:
     // The facts of an entry of the folder (stat, or lstat when follow is
     // false), looked up relative to the open folder where it can be.
     bool lookUp(const std::string& name, struct stat& info, const bool follow) const;
+    // Number of lookups made so far, for the kinds and through lookUp.
+    unsigned long getNbLookUps() const;
 
 private:
     CFolderReader(const CFolderReader&);
     CFolderReader& operator=(const CFolderReader&);
 
     void close();
-    // The kind of a raw entry, looked up when the type is unknown; false
-    // when the entry has gone since it was read.
-    bool kindOf(const std::string& name, const unsigned char type, T_KIND& kind) const;
+    // The kind of a raw entry (and its facts), looked up when the type is
+    // unknown; false when the entry has gone since it was read.
+    bool kindOf(const std::string& name, const unsigned char type, T_ENTRY& entry) const;
 
     const std::string m_folder;
     // The open folder (a DIR) or the tests' source; NULL for neither.
@@ -82,6 +88,7 @@ private:
     CSource* m_source;
     int m_error;
     bool m_done;
+    mutable unsigned long m_nbLookUps;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unordered_map>
 
 #include "CResourceManager.h"
 #include "CTextCache.h"
@@ -42,6 +43,33 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// True when name begins with text, ASCII letters compared in either case,
+// every other byte as it is.
+bool startsWithFolded(const std::string& name, const std::string& text)
+{
+    if (name.size() < text.size())
+        return false;
+    for (std::string::size_type i = 0; i < text.size(); ++i)
+    {
+        const unsigned char a = static_cast<unsigned char>(name[i]);
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
+
+// The index of a name in a listing, through the map of its names.
+bool findPlace(const std::unordered_map<std::string, unsigned int>& places, const std::string& name,
+               unsigned int& index)
+{
+    const auto place = places.find(name);
+    if (place == places.end())
+        return false;
+    index = place->second;
+    return true;
+}
+
 // True when there is no entry of that name any more (a link counts as one).
 bool hasGone(const std::string& path)
 {
@@ -50,7 +78,8 @@ bool hasGone(const std::string& path)
 }
 } // namespace
 
-CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m_highlightedIndex(0)
+CPanel::CPanel(const std::string& path, const Sint16 x, const CFileLister::T_ORDER& order)
+    : m_camera(0), m_x(x), m_highlightedIndex(0)
 {
     const CResourceManager* resources = CResourceManager::instance();
     m_iconFolder = resources->getSurface(CResourceManager::T_SURFACE_FOLDER);
@@ -65,6 +94,7 @@ CPanel::CPanel(const std::string& path, const Sint16 x) : m_camera(0), m_x(x), m
                 SDL_utils::pleaseWait();
         },
         kListingNoticeMs);
+    m_fileLister.setOrder(order);
     listWithFallback(path);
 }
 
@@ -315,6 +345,74 @@ void CPanel::refresh()
     }
     adjustCamera();
     m_selectList.clear();
+}
+
+void CPanel::setOrder(const CFileLister::T_ORDER& order, const CPanel* listed)
+{
+    if (order == m_fileLister.getOrder())
+        return;
+    const CFileLister before(m_fileLister);
+    const unsigned int row = getHighlightedIndexRelative();
+    if (listed != NULL && listed != this && listed->m_currentPath == m_currentPath &&
+        listed->getOrder() == order)
+        m_fileLister = listed->m_fileLister;
+    else
+    {
+        m_fileLister.setOrder(order);
+        if (!m_fileLister.list(m_currentPath))
+        {
+            refresh();
+            return;
+        }
+    }
+    // Where each name is now; ".." stays first.
+    std::unordered_map<std::string, unsigned int> places;
+    const unsigned int total = m_fileLister.getNbTotal();
+    for (unsigned int i = 0; i < total; ++i)
+        places.emplace(m_fileLister.getName(i), i);
+    // The cursor's entry, else the nearest one after it, else before it.
+    unsigned int cursor = 0;
+    bool placed = false;
+    for (unsigned int i = m_highlightedIndex; i < before.getNbTotal() && !placed; ++i)
+        placed = findPlace(places, before.getName(i), cursor);
+    for (unsigned int i = m_highlightedIndex; i > 0 && !placed; --i)
+        placed = findPlace(places, before.getName(i - 1), cursor);
+    std::set<unsigned int> selection;
+    for (const unsigned int index : m_selectList)
+    {
+        unsigned int place = 0;
+        if (findPlace(places, before.getName(index), place))
+            selection.insert(place);
+    }
+    m_selectList.swap(selection);
+    m_highlightedIndex = cursor;
+    m_camera = cursor > row ? cursor - row : 0;
+    adjustCamera();
+}
+
+const CFileLister::T_ORDER& CPanel::getOrder() const
+{
+    return m_fileLister.getOrder();
+}
+
+bool CPanel::findByName(const std::string& text, const bool next)
+{
+    const unsigned int total = m_fileLister.getNbTotal();
+    if (text.empty() || total < 2)
+        return false;
+    // Entries 1 to total - 1, from the first one searched, round once.
+    const unsigned int first = next && m_highlightedIndex + 1 < total ? m_highlightedIndex + 1 : 1;
+    for (unsigned int n = 0; n < total - 1; ++n)
+    {
+        const unsigned int index = 1 + (first - 1 + n) % (total - 1);
+        if (startsWithFolded(m_fileLister.getName(index), text))
+        {
+            m_highlightedIndex = index;
+            adjustCamera();
+            return true;
+        }
+    }
+    return false;
 }
 
 void CPanel::adjustCamera()

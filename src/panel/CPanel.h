@@ -14,7 +14,8 @@
 class CPanel
 {
 public:
-    CPanel(const std::string& path, const Sint16 x);
+    CPanel(const std::string& path, const Sint16 x,
+           const CFileLister::T_ORDER& order = CFileLister::T_ORDER());
     // A panel at x showing the source's directory from the listing the
     // source already holds, with the cursor on the first entry.
     CPanel(const CPanel& source, const Sint16 x);
@@ -57,6 +58,22 @@ public:
     // Reads the current directory again and drops the selection. A
     // directory that has gone gives way to the nearest one above it.
     void refresh();
+
+    // Lists the directory again in another order (or with the hidden
+    // entries shown or left out). The cursor stays on its entry, on the
+    // same row where it can; an entry left out gives way to the next one of
+    // the old order still listed (else the one before it). The selection
+    // keeps the entries still listed. A panel that shows the same directory
+    // in that order already (listed) lends its listing, which is then not
+    // read again.
+    void setOrder(const CFileLister::T_ORDER& order, const CPanel* listed = NULL);
+    const CFileLister::T_ORDER& getOrder() const;
+
+    // Moves the cursor to the first entry whose name starts with the text,
+    // ASCII letters in either case, ".." left out: from the top, or, with
+    // next, from the entry after the cursor round to the top. False, the
+    // cursor staying, when there is none.
+    bool findByName(const std::string& text, const bool next);
 
     void render(const bool focus) const;
 

@@ -229,6 +229,12 @@ const Uint32& CDialog::getHighlightedIndex() const
     return m_highlightedIndex;
 }
 
+void CDialog::setHighlightedIndex(const Uint32 index)
+{
+    if (index < m_nbOptions)
+        m_highlightedIndex = index;
+}
+
 const std::vector<std::string>& CDialog::getLines() const
 {
     return m_lines;

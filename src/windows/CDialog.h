@@ -59,6 +59,9 @@ public:
     SDL_Surface* getImage() const;
     // 0-based index of the highlighted option among the options.
     const Uint32& getHighlightedIndex() const;
+    // Puts the highlight on an option (0-based) that has been added; used
+    // to open a choice on the current one.
+    void setHighlightedIndex(const Uint32 index);
     // The rows as they are shown, title first; valid after init.
     const std::vector<std::string>& getLines() const;
 

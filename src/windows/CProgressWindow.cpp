@@ -17,11 +17,18 @@ const int kBarHeight = 9;
 // Shown while the operation writes its changes to the device.
 const char kCannotStop[] = "Cannot be stopped";
 
+// Work measured in bytes (copies, moves) is timed while its commands run.
+bool timed(const COperation::T_PROGRESS& progress)
+{
+    return progress.unit == COperation::T_UNIT_BYTES &&
+           progress.phase == COperation::T_PHASE_RUNNING;
+}
 } // namespace
 
-CProgressWindow::CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion)
+CProgressWindow::CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion,
+                                 const std::function<long long()>& clock)
     : CWindow(), m_operation(operation), m_answerQuestion(answerQuestion), m_pacing(SDL_GetTicks()),
-      m_font(CResourceManager::instance()->getFont()), m_stoppedForShutdown(false)
+      m_clock(clock), m_font(CResourceManager::instance()->getFont()), m_stoppedForShutdown(false)
 {
 }
 
@@ -83,6 +90,7 @@ void CProgressWindow::render(const bool focus) const
     drawBox(kNbRows);
     drawLine(m_font, kNbRows, 0, titleOf(m_operation.getKind(), progress.phase),
              Globals::g_colorTextTitle);
+    drawLineEnd(m_font, kNbRows, 0, getTimeLeft(), Globals::g_colorTextTitle);
 
     std::ostringstream item;
     item << "Item " << grouped(progress.item == 0 ? 1 : progress.item) << " of "
@@ -134,6 +142,7 @@ bool CProgressWindow::keyPress(const SDL_Event& event)
     m_operation.hold(true);
     const bool stop = ProgressBox_utils::askStop();
     m_operation.hold(false);
+    m_rate.restartPeriod();
     if (stop)
         m_operation.stop();
     return true;
@@ -160,9 +169,24 @@ void CProgressWindow::shutDown()
     m_operation.stop();
 }
 
+std::string CProgressWindow::getTimeLeft() const
+{
+    const COperation::T_PROGRESS& progress = m_operation.getProgress();
+    if (!timed(progress) || !progress.totalKnown || progress.total == 0)
+        return std::string();
+    return m_rate.getText(progress.done, progress.total);
+}
+
 bool CProgressWindow::update()
 {
     const COperation::T_STATE state = m_operation.update();
+    const COperation::T_PROGRESS& progress = m_operation.getProgress();
+    if (!timed(progress))
+        m_rate.reset();
+    else if (state == COperation::T_STATE_QUESTION)
+        m_rate.restartPeriod(); // the copy waits for the answer
+    else
+        m_rate.sample(m_clock(), progress.done);
     if (state == COperation::T_STATE_DONE)
     {
         m_retVal = 1;

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "COperation.h"
+#include "CRateMeter.h"
 #include "CShowPacing.h"
 #include "CWindow.h"
+#include "Clock_utils.h"
 
 // Modal window that drives an operation frame by frame and shows its
 // progress: what runs ("Copying", "Moving", "Deleting", "Measuring"...), the
 // item number of the total, the current name cut to fit, a bar and the
-// amounts done of the total, sizes written as the panels write them.
+// amounts done of the total, sizes written as the panels write them. The
+// box of a copy or a move also shows, at the right end of its title band,
+// the rate and the time left once they can be told (CRateMeter).
 //
 // The window stays invisible for the first 300 ms, so a short operation
 // never shows it; a disk-usage measurement shows the "Please wait..."
@@ -31,7 +35,10 @@
 class CProgressWindow : public CWindow
 {
 public:
-    CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion);
+    // The clock gives the milliseconds of a monotonic clock, by which the
+    // rate of a copy or a move is measured.
+    CProgressWindow(COperation& operation, const std::function<void()>& answerQuestion,
+                    const std::function<long long()>& clock = Clock_utils::nowMs);
     virtual ~CProgressWindow();
 
     // Draws nothing while the overwrite question is open: the question is
@@ -54,6 +61,10 @@ public:
     // True once the progress box has been drawn.
     bool isShown() const;
 
+    // What the title band shows at its right end: the rate and the time
+    // left of a copy or a move, once they can be told; empty otherwise.
+    std::string getTimeLeft() const;
+
     // The label of what runs, for an operation kind.
     static std::string verbOf(const COperation::T_KIND kind);
     // The box's title: what runs, "Cleaning up" while what a stopped or
@@ -68,6 +79,8 @@ private:
     COperation& m_operation;
     const std::function<void()> m_answerQuestion;
     CShowPacing m_pacing;
+    const std::function<long long()> m_clock;
+    CRateMeter m_rate;
     TTF_Font* m_font;
     // The operation was stopped for the program's end.
     bool m_stoppedForShutdown;

@@ -39,6 +39,17 @@ void ProgressBox_utils::drawBox(const int nbRows)
     fill(rect(kX + 2, y + 2 + kLineHeight, kWidth - 4, h - 4 - kLineHeight), Screen::kBody);
 }
 
+namespace
+{
+// Top of the text of a row.
+Sint16 rowTextY(const int nbRows, const int row)
+{
+    const int offset = row == 0 ? 3 : 4;
+    return static_cast<Sint16>(ProgressBox_utils::top(nbRows) + offset +
+                               ProgressBox_utils::kLineHeight * row);
+}
+} // namespace
+
 void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row,
                                  const std::string& text, const SDL_Color& color)
 {
@@ -48,8 +59,19 @@ void ProgressBox_utils::drawLine(TTF_Font* font, const int nbRows, const int row
     if (image == NULL)
         return;
     SDL_Rect clip = rect(0, 0, kTextWidth, image->h);
-    const int offset = row == 0 ? 3 : 4;
-    CTextCache::draw(image, kTextX, static_cast<Sint16>(top(nbRows) + offset + kLineHeight * row),
+    CTextCache::draw(image, kTextX, rowTextY(nbRows, row), Globals::g_screen, &clip);
+}
+
+void ProgressBox_utils::drawLineEnd(TTF_Font* font, const int nbRows, const int row,
+                                    const std::string& text, const SDL_Color& color)
+{
+    const CTextCache::T_IMAGE* image = CTextCache::instance()->get(font, text, color);
+    if (image == NULL)
+        return;
+    // A text wider than the box shows its end.
+    const int width = image->w < kTextWidth ? image->w : kTextWidth;
+    SDL_Rect clip = rect(image->w - width, 0, width, image->h);
+    CTextCache::draw(image, static_cast<Sint16>(kTextX + kTextWidth - width), rowTextY(nbRows, row),
                      Globals::g_screen, &clip);
 }
 

@@ -38,6 +38,12 @@ void drawBox(const int nbRows);
 void drawLine(TTF_Font* font, const int nbRows, const int row, const std::string& text,
               const SDL_Color& color);
 
+// Draws a line of text that ends at the right edge of the box's inner
+// width, on the 0-based row of a box of nbRows rows (beside what drawLine
+// writes on the same row).
+void drawLineEnd(TTF_Font* font, const int nbRows, const int row, const std::string& text,
+                 const SDL_Color& color);
+
 // Asks "Stop?" with "Yes" and "No"; true for "Yes".
 bool askStop();
 } // namespace ProgressBox_utils

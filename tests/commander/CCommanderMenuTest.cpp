@@ -29,54 +29,10 @@ const FrameScript::T_KIND kPicture = FrameScript::T_KIND_PICTURE;
 
 const std::vector<std::string> kOneSelectedLeft = {"Copy >", "Move >", "Rename", "Delete",
                                                    "Disk used"};
-const std::vector<std::string> kSystemOptions = {"Select all", "Select none", "New directory",
-                                                 "Disk info", "Quit"};
-
-// Top edge of a panel row: where the commander places its menus.
-Sint16 rowY(int row)
-{
-    return static_cast<Sint16>(15 * row + 17);
-}
-
-struct T_PLACE
-{
-    int x;
-    int y;
-    int w;
-    int h;
-};
-
-// Builds a dialog the way the code under test should have (same lines, same
-// constructor position, highlight moved down `highlighted` times), draws it
-// and compares its rectangle with the same rectangle of the picture.
-testing::AssertionResult dialogShown(SDL_Surface* picture, const std::string& title,
-                                     const std::vector<std::string>& labels,
-                                     const std::vector<std::string>& options, Sint16 x, Sint16 y,
-                                     unsigned int highlighted = 0, T_PLACE* place = nullptr)
-{
-    if (picture == nullptr)
-        return testing::AssertionFailure() << "no picture";
-    CDialog dialog(title, x, y);
-    for (const std::string& label : labels)
-        dialog.addLabel(label);
-    for (const std::string& option : options)
-        dialog.addOption(option);
-    dialog.init();
-    for (unsigned int i = 0; i < highlighted; ++i)
-        dialog.keyPress(keyDownEvent(SDLK_DOWN));
-    clearScreen(0, 64, 0);
-    dialog.render(true);
-    const T_PLACE at = {dialog.getX(), dialog.getY(), dialog.getImage()->w, dialog.getImage()->h};
-    if (place != nullptr)
-        *place = at;
-    for (int j = std::max(at.y, 0); j < std::min(at.y + at.h, 240); ++j)
-        for (int i = std::max(at.x, 0); i < std::min(at.x + at.w, 320); ++i)
-            if (pixelAt(picture, i, j) != screenPixel(i, j))
-                return testing::AssertionFailure()
-                       << "\"" << title << "\" placed at " << at.x << "," << at.y << " size "
-                       << at.w << "x" << at.h << " differs at " << i << "," << j;
-    return testing::AssertionSuccess();
-}
+// With the default order: hidden entries shown, so the option hides them.
+const std::vector<std::string> kSystemOptions = {
+    "Select all", "Select none", "New directory",     "Disk info",
+    "Quit",       "Sort by...",  "Hide hidden files", "Find..."};
 
 // The commander's menus, driven through keyPress on real directories: a
 // frame script answers the windows they open and keeps their pictures; the
@@ -571,7 +527,7 @@ TEST_F(CCommanderMenuTest, QuitEndsTheMainScreensLoop)
     FrameScript script(
         {
             {kMain, {SDLK_LSHIFT}},
-            {kDialog, {SDLK_BACKSPACE, SDLK_LCTRL}}, // "Quit", the last option
+            {kDialog, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL}}, // "Quit"
         },
         true);
     EXPECT_EQ(-1, commander.execute());

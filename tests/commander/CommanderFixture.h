@@ -18,6 +18,25 @@ const int kRight = 162;
 // prefix followed by two digits: names that sort in number order.
 std::string numbered(const std::string& prefix, int i);
 
+// Top edge of a panel row: where the commander places its menus.
+Sint16 rowY(int row);
+
+struct T_PLACE
+{
+    int x;
+    int y;
+    int w;
+    int h;
+};
+
+// Builds a dialog the way the code under test should have (same lines, same
+// constructor position, highlight moved down `highlighted` times), draws it
+// and compares its rectangle with the same rectangle of the picture.
+testing::AssertionResult dialogShown(SDL_Surface* picture, const std::string& title,
+                                     const std::vector<std::string>& labels,
+                                     const std::vector<std::string>& options, Sint16 x, Sint16 y,
+                                     unsigned int highlighted = 0, T_PLACE* place = nullptr);
+
 // The main screen on two temporary folders, checked through what it draws:
 // the cursor bars, the names in the rows and the path titles.
 class CommanderFixture : public testing::Test
@@ -47,6 +66,10 @@ protected:
     int m_nameOffset = 0;
     TestSupport::TempDir m_left;
     TestSupport::TempDir m_right;
+    // Where the settings file is kept during the test: each test starts
+    // with none, the default order.
+    TestSupport::TempDir m_settings;
+    std::string m_settingsBefore;
 };
 
 #endif

@@ -109,8 +109,9 @@ bool startScreen(const Screenshot& shot)
 
 // The operation menu for several entries (one entry also gets "Rename").
 const std::vector<std::string> kOperationsMenu = {"Copy >", "Move >", "Delete", "Disk used"};
-const std::vector<std::string> kSystemMenu = {"Select all", "Select none", "New directory",
-                                              "Disk info", "Quit"};
+const std::vector<std::string> kSystemMenu = {"Select all",        "Select none", "New directory",
+                                              "Disk info",         "Quit",        "Sort by...",
+                                              "Hide hidden files", "Find..."};
 
 // The machine, booted once for all the tests.
 EmulatedDevice* g_device = NULL;

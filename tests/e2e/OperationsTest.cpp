@@ -170,8 +170,9 @@ TEST(Operations, CopyDeleteMakeDirectoryRenameDiskInfoAndQuit)
 
     // Y, "New directory": type "new" on the keyboard and accept with start.
     tap("Shift_L");
-    const std::vector<std::string> system = {"Select all", "Select none", "New directory",
-                                             "Disk info", "Quit"};
+    const std::vector<std::string> system = {"Select all",        "Select none", "New directory",
+                                             "Disk info",         "Quit",        "Sort by...",
+                                             "Hide hidden files", "Find..."};
     ASSERT_TRUE(waitFor(
         [&](const Screenshot& shot) { return showsDialog(shot, "System:", system, rowTop(3)); }));
     tap("Down");
@@ -233,8 +234,8 @@ TEST(Operations, CopyDeleteMakeDirectoryRenameDiskInfoAndQuit)
     tap("Shift_L");
     ASSERT_TRUE(waitFor(
         [&](const Screenshot& shot) { return showsDialog(shot, "System:", system, rowTop(3)); }));
-    tap("Tab");
-    tap("BackSpace");
+    for (int i = 0; i < 4; ++i)
+        tap("Down");
     tap("Control_L");
     EXPECT_EQ(0, program.waitExit());
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "CResourceManager.h"
+#include "CSettings.h"
 #include "Globals.h"
 #include "TestSupport.h"
 
@@ -58,6 +59,10 @@ int main(int argc, char** argv)
         return 1;
     }
     testing::UnitTest::GetInstance()->listeners().Append(new KeyReset);
+    // The program keeps its settings beside its file: the tests keep theirs
+    // in a folder of their own, never beside the test program.
+    TestSupport::TempDir settings;
+    CSettings::setFolder(settings.path());
     const int result = RUN_ALL_TESTS();
     CResourceManager::instance()->sdlCleanup();
     TTF_Quit();
