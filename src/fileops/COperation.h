@@ -237,7 +237,7 @@ public:
                          const std::vector<File_utils::T_SIZE>& entries);
 
     // What an extraction runs and places; called before the first update().
-    void setExtraction(const CExtraction& extraction);
+    void setExtraction(const CExtraction& extraction) { m_extraction = extraction; }
 
     T_KIND getKind() const;
     const T_PROGRESS& getProgress() const;
