@@ -136,6 +136,12 @@ void expectTree(const std::string& folder)
 
 TEST_P(ExtractFlow, EveryFormatGoesThroughTheTemporaryFolderIntoItsFinalNames)
 {
+    // The tools of this run are the ones named.
+    const bool busybox = std::string(GetParam()) == "BusyBox";
+    for (const char* tool : {"unzip", "tar"})
+        EXPECT_EQ(busybox,
+                  outputOf(std::string(tool) + " --help 2>&1").find("BusyBox") != std::string::npos)
+            << tool;
     for (const char* name : {"a.zip", "b.tar", "c.tar.gz", "d.TGZ", "e.tar.bz2", "f.tar.xz"})
     {
         SCOPED_TRACE(name);
