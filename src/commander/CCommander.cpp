@@ -325,8 +325,6 @@ void CCommander::openFileMenu()
     if (answer == 3 || answer == 4)
     {
         const std::string& destination = answer == 3 ? here : there;
-        // The archive is listed before anything shows.
-        SDL_utils::pleaseWait();
         CScreenUser user;
         Extract_utils::extract(user, path, destination);
         // The panels that show the destination show what came.

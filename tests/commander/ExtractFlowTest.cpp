@@ -374,6 +374,15 @@ TEST_P(ExtractFlow, AStopLeavesNothingCutAndNoBox)
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(user.record().empty()) << "a stop is no failure";
     EXPECT_TRUE(listDir(m_dst).empty()) << "the temporary folder is gone";
+
+    // Stopped while the archive is listed: nothing more runs.
+    ScriptedUser early;
+    early.stopChecks = true;
+    const std::size_t nbRuns = m_fs.eventsOf("run").size();
+    Extract_utils::extract(early, archive, m_dst, m_fs);
+    EXPECT_TRUE(early.record().empty());
+    EXPECT_EQ(nbRuns, m_fs.eventsOf("run").size());
+    EXPECT_TRUE(listDir(m_dst).empty());
 }
 
 TEST_P(ExtractFlow, AMissingToolIsNamed)
