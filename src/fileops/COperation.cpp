@@ -34,7 +34,7 @@ bool isGrouped(const COperation::T_KIND kind)
 
 COperation::T_UNIT unitOf(const COperation::T_KIND kind)
 {
-    if (isTransfer(kind))
+    if (isTransfer(kind) || kind == COperation::T_KIND_EXTRACT)
         return COperation::T_UNIT_BYTES;
     return kind == COperation::T_KIND_DELETE ? COperation::T_UNIT_ENTRIES : COperation::T_UNIT_NONE;
 }
@@ -262,6 +262,13 @@ void COperation::plan()
     if (staged)
         m_stage.make(m_destination);
     const bool inStage = m_stage.isMade();
+    // An archive is never extracted straight into the destination.
+    if (m_kind == T_KIND_EXTRACT && !inStage)
+    {
+        m_extraction.noFolder(m_destination, m_result);
+        m_next = m_paths.size();
+        return;
+    }
     // The destination operand closes the line of copy, move and rename; a
     // move to another file system copies, and the sources go once the
     // copies have their names.
@@ -279,10 +286,14 @@ void COperation::plan()
     m_targets.clear();
     for (std::size_t i = first; isTransfer(m_kind) && i < command.end; ++i)
         m_targets.add(targetOf(i), inStage ? m_stage.writtenPath(m_paths[i]) : std::string());
+    // An extraction has done what its temporary folder holds.
+    if (m_kind == T_KIND_EXTRACT)
+        m_targets.add(m_destination, m_stage.getPath());
     // The file systems this command changes.
-    if (isTransfer(m_kind))
+    if (isTransfer(m_kind) || m_kind == T_KIND_EXTRACT)
         noteChanged(m_destination);
-    for (std::size_t i = first; i < command.end && m_kind != T_KIND_COPY; ++i)
+    for (std::size_t i = first;
+         i < command.end && m_kind != T_KIND_COPY && m_kind != T_KIND_EXTRACT; ++i)
         noteChanged(File_utils::parentPath(m_paths[i]));
     if (m_kind == T_KIND_RENAME)
         noteChanged(File_utils::parentPath(m_destination));
@@ -295,7 +306,8 @@ void COperation::plan()
     m_progress.name = File_utils::baseName(m_paths[first]);
     ++m_nbCommands;
     m_nbRun += m_end - m_first;
-    m_pendingLine = command.line;
+    m_pendingLine =
+        m_kind == T_KIND_EXTRACT ? m_extraction.commandLine(m_stage.getPath()) : command.line;
     enter(T_STEP_SNAPSHOT);
 }
 
@@ -335,6 +347,15 @@ void COperation::run()
     {
         m_doneThrough = m_end;
         showDone();
+    }
+    if (m_kind == T_KIND_EXTRACT)
+    {
+        // Only an archive extracted whole gets its entries placed.
+        m_whole.clear();
+        if (!failed)
+            m_extraction.addTargets(m_stage.getPath(), m_destination, m_targets, m_whole, m_result);
+        afterStagedRun();
+        return;
     }
     if (!failed && m_stage.isMade())
     {
@@ -438,7 +459,9 @@ void COperation::place()
     const std::vector<std::string>& problems = m_stage.getProblems();
     for (std::size_t n = 0; n < problems.size(); ++n)
         m_result.addError(problems[n]);
-    m_result.addFailed(m_whole.size() - m_placed.size());
+    // An archive is one item, whatever number of entries it placed.
+    const std::size_t notPlaced = m_whole.size() - m_placed.size();
+    m_result.addFailed(m_kind != T_KIND_EXTRACT ? notPlaced : notPlaced != 0 && getNbFailed() == 0);
     m_whole.clear();
     m_syncAfterDrop = true;
     enter(T_STEP_DROP);
@@ -593,8 +616,9 @@ std::string COperation::commandWords() const
 
 bool COperation::isStaged(const std::size_t index) const
 {
+    // An extraction always is; other kinds than copy and move never.
     if (!isTransfer(m_kind))
-        return false;
+        return m_kind == T_KIND_EXTRACT;
     struct stat source;
     struct stat target;
     if (lstat(m_paths[index].c_str(), &source) != 0)

@@ -8,6 +8,7 @@
 #include "CCommandJob.h"
 #include "CCommandPlan.h"
 #include "CCutGroup.h"
+#include "CExtraction.h"
 #include "CFileSystem.h"
 #include "COperationResult.h"
 #include "CProgressMeasure.h"
@@ -18,8 +19,12 @@
 #include "File_utils.h"
 
 // One file operation on a list of items (copy, move, rename, delete, make
-// directory, disk used), run as shell commands through CCommandJob, one
-// command at a time, without ever blocking its owner.
+// directory, disk used, extraction of an archive), run as shell commands
+// through CCommandJob, one command at a time, without ever blocking its
+// owner. An extraction is one item, the archive: its tool fills the group's
+// temporary folder (CExtraction says how and which entries are placed),
+// and what it made is placed as a copy's items are, or removed whole after
+// a stop or a failure.
 //
 // The command words are the program's usual ones, each followed by "--"
 // ("\cp -r --", "\mv --", "\rm -rf --", "\mkdir -p --", "du -csh --"),
@@ -118,7 +123,11 @@ public:
         // paths: the one directory to create, with missing parents.
         T_KIND_MKDIR,
         // paths: the entries whose disk use is measured.
-        T_KIND_DISK_USED
+        T_KIND_DISK_USED,
+        // paths: the one archive; destination: the directory its entries
+        // go into. Set up by setExtraction; the archive is extracted into a
+        // temporary folder there and its entries placed as a copy's are.
+        T_KIND_EXTRACT
     };
 
     enum T_STATE
@@ -231,6 +240,9 @@ public:
     void setSourceTotals(const std::vector<File_utils::T_SIZE>& bytes,
                          const std::vector<File_utils::T_SIZE>& entries);
 
+    // What an extraction runs and places; called before the first update().
+    void setExtraction(const CExtraction& extraction) { m_extraction = extraction; }
+
     T_KIND getKind() const;
     const T_PROGRESS& getProgress() const;
 
@@ -338,6 +350,7 @@ private:
     std::size_t m_first;
     std::size_t m_end;
     CTargetSnapshot m_targets;
+    CExtraction m_extraction;
     // The running group's folder (not made when its items go straight to
     // their final names), the items whole in it, and those placed.
     CStage m_stage;
