@@ -1,5 +1,5 @@
-// The program's copy on a FAT card, cut by a power loss, run inside
-// User-mode Linux by tests/fileops/fat/power_cut.sh:
+// The program's copy and extraction on a FAT card, cut by a power loss, run
+// inside User-mode Linux by tests/fileops/fat/power_cut.sh:
 //   power_cut_probe run CARD SOURCES   writes an old save.dat (8 MiB) and an
 //       old folder games (files of 1 MiB, and one of its own) on the card,
 //       made durable, makes the sources in memory (a folder of 204 files,
