@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CDialog.h"
+#include "CImageViewer.h"
 #include "CKeyboard.h"
 #include "CResourceManager.h"
 #include "CScreenUser.h"
@@ -14,6 +15,7 @@
 #include "File_utils.h"
 #include "Globals.h"
 #include "Operation_utils.h"
+#include "Picture_utils.h"
 #include "SDL_utils.h"
 #include "Screen.h"
 
@@ -171,6 +173,38 @@ bool CCommander::operationOnSelection()
     return true;
 }
 
+void CCommander::viewPicture()
+{
+    // The folder's files in the panel's order; the viewer looks at their
+    // first bytes only when it comes to them.
+    std::vector<std::string> files;
+    std::vector<unsigned int> indexes;
+    std::size_t first = 0;
+    const unsigned int highlighted = m_panelSource->getHighlightedIndex();
+    for (unsigned int i = 0; i < m_panelSource->getNbEntries(); ++i)
+    {
+        if (m_panelSource->isDirectoryAt(i))
+            continue;
+        if (i == highlighted)
+            first = files.size();
+        files.push_back(m_panelSource->getItemFull(i));
+        indexes.push_back(i);
+    }
+    if (files.empty())
+        return;
+    const char* refusal = NULL;
+    {
+        CImageViewer viewer(files, first);
+        if (viewer.getPicture() == NULL)
+            refusal = Picture_utils::message(viewer.getLoadResult());
+        else
+            viewer.execute();
+        m_panelSource->highlight(indexes[viewer.getCurrent()]);
+    }
+    if (refusal != NULL)
+        CDialog::showMessage("Error:", std::vector<std::string>(1, refusal));
+}
+
 Sint16 CCommander::menuY() const
 {
     return static_cast<Sint16>(Screen::kRowHeight * m_panelSource->getHighlightedIndexRelative() +
@@ -311,7 +345,11 @@ void CCommander::openFileMenu()
         answer = menu.execute();
     }
     const std::string path = m_panelSource->getHighlightedItemFull();
-    if (answer == 1)
+    if (answer == 1 && Picture_utils::formatOf(path) != Picture_utils::T_FORMAT_NONE)
+    {
+        viewPicture();
+    }
+    else if (answer == 1)
     {
         // The viewer reads only regular files and stops one byte past the
         // limit, so a pipe, a device or an endless file under /proc is

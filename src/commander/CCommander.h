@@ -30,6 +30,10 @@ private:
     bool openOperationMenu();
     bool openSystemMenu();
     void openFileMenu();
+    // "View" on a file that is a picture by its first bytes: the picture
+    // viewer over the focused panel's files, the cursor left on the last
+    // picture shown.
+    void viewPicture();
 
     // Top edge of the highlighted row, where the menus are placed.
     Sint16 menuY() const;

@@ -1,7 +1,10 @@
 #include "Png_utils.h"
 
+#include <cstdint>
 #include <png.h>
 #include <vector>
+
+#include "CRowShrinker.h"
 
 namespace
 {
@@ -176,4 +179,127 @@ SDL_Surface* Png_utils::load(SDL_RWops* stream)
     }
     png_destroy_read_struct(&png, &info, NULL);
     return surface;
+}
+
+namespace
+{
+void readFromFile(png_structp png, png_bytep data, png_size_t length)
+{
+    FILE* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (fread(data, 1, length, file) != length)
+        png_error(png, "the image ends too soon");
+}
+
+// Lays the colours onto black by their alpha, in place.
+void onBlack(png_bytep row, const png_uint_32 width)
+{
+    for (png_uint_32 x = 0; x < width; ++x, row += 4)
+    {
+        const unsigned int alpha = row[3];
+        if (alpha == 255)
+            continue;
+        row[0] = static_cast<png_byte>(row[0] * alpha / 255);
+        row[1] = static_cast<png_byte>(row[1] * alpha / 255);
+        row[2] = static_cast<png_byte>(row[2] * alpha / 255);
+    }
+}
+
+// What the picture reader keeps outside the part that libpng may jump out
+// of, so that nothing there needs destroying.
+struct T_PICTURE_READ
+{
+    SDL_Surface* surface;
+    std::vector<png_byte> row;
+    // Every row of an interlaced image, which arrives in seven passes.
+    std::vector<png_byte> image;
+    std::vector<CRowShrinker> shrinker;
+    Picture_utils::T_LOAD result;
+};
+
+bool readPicture(png_structp png, png_infop info, FILE* file, T_PICTURE_READ& read)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, file, readFromFile);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int factor = Picture_utils::shrinkFactor(width, height);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (factor == 0 || (interlaced && static_cast<std::uint64_t>(width) * height * 4 >
+                                          Picture_utils::kMaxWorkBytes))
+    {
+        read.result = Picture_utils::T_LOAD_TOO_BIG;
+        SDL_SetError("too big: %ux%u pixels", static_cast<unsigned>(width),
+                     static_cast<unsigned>(height));
+        return false;
+    }
+    // Every kind of PNG as 8-bit red, green, blue and alpha.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    read.surface = Picture_utils::createPicture(static_cast<int>((width + factor - 1) / factor),
+                                                static_cast<int>((height + factor - 1) / factor));
+    if (read.surface == NULL)
+        return false;
+    read.shrinker.push_back(CRowShrinker(read.surface, static_cast<int>(width), factor));
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
+    if (interlaced)
+    {
+        read.image.resize(rowBytes * height);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, &read.image[y * rowBytes], NULL);
+        for (png_uint_32 y = 0; y < height; ++y)
+        {
+            onBlack(&read.image[y * rowBytes], width);
+            read.shrinker[0].addRow(&read.image[y * rowBytes], 4);
+        }
+    }
+    else
+    {
+        read.row.resize(rowBytes);
+        for (png_uint_32 y = 0; y < height; ++y)
+        {
+            png_read_row(png, &read.row[0], NULL);
+            onBlack(&read.row[0], width);
+            read.shrinker[0].addRow(&read.row[0], 4);
+        }
+    }
+    read.shrinker[0].finish();
+    png_read_end(png, NULL);
+    return true;
+}
+} // namespace
+
+SDL_Surface* Png_utils::loadPicture(FILE* file, Picture_utils::T_LOAD& result)
+{
+    result = Picture_utils::T_LOAD_BROKEN;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, failRead, ignoreWarning);
+    png_infop info = png != NULL ? png_create_info_struct(png) : NULL;
+    if (info == NULL)
+    {
+        SDL_SetError("Couldn't start reading a PNG image");
+        png_destroy_read_struct(&png, NULL, NULL);
+        return NULL;
+    }
+    T_PICTURE_READ read;
+    read.surface = NULL;
+    read.result = Picture_utils::T_LOAD_BROKEN;
+    if (readPicture(png, info, file, read))
+    {
+        result = Picture_utils::T_LOAD_OK;
+    }
+    else
+    {
+        result = read.result;
+        SDL_FreeSurface(read.surface);
+        read.surface = NULL;
+    }
+    png_destroy_read_struct(&png, &info, NULL);
+    return read.surface;
 }

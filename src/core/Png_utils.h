@@ -2,6 +2,9 @@
 #define PNG_UTILS_H
 
 #include <SDL.h>
+#include <cstdio>
+
+#include "Picture_utils.h"
 
 // PNG images read by libpng into the surfaces SDL_image 1.2 makes of them,
 // for the device program, which has no SDL_image:
@@ -23,6 +26,12 @@ bool isPng(SDL_RWops* stream);
 // The image read from the stream; null with SDL's error set when it is not
 // a readable PNG image.
 SDL_Surface* load(SDL_RWops* stream);
+
+// A picture for the picture viewer (Picture_utils::load): a new 16-bit
+// 5-6-5 surface, transparency laid onto black, averaged down within the
+// memory bound while the rows are read; null with SDL's error set and the
+// reason in result when it cannot be had.
+SDL_Surface* loadPicture(FILE* file, Picture_utils::T_LOAD& result);
 } // namespace Png_utils
 
 #endif

@@ -152,6 +152,29 @@ bool CPanel::isDirectoryHighlighted() const
     return m_fileLister.isDirectory(m_highlightedIndex);
 }
 
+unsigned int CPanel::getNbEntries() const
+{
+    return m_fileLister.getNbTotal();
+}
+
+std::string CPanel::getItemFull(const unsigned int index) const
+{
+    return fullPath(index);
+}
+
+bool CPanel::isDirectoryAt(const unsigned int index) const
+{
+    return m_fileLister.isDirectory(index);
+}
+
+void CPanel::highlight(const unsigned int index)
+{
+    if (index >= m_fileLister.getNbTotal())
+        return;
+    m_highlightedIndex = index;
+    adjustCamera();
+}
+
 const std::set<unsigned int>& CPanel::getSelectList() const
 {
     return m_selectList;

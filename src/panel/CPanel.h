@@ -28,6 +28,15 @@ public:
     std::string getHighlightedItemFull() const;
     bool isDirectoryHighlighted() const;
 
+    // Number of entries, and the full path and kind of the entry at an index
+    // below it.
+    unsigned int getNbEntries() const;
+    std::string getItemFull(const unsigned int index) const;
+    bool isDirectoryAt(const unsigned int index) const;
+    // Puts the cursor on the entry at an index below getNbEntries(),
+    // scrolling just enough to show it.
+    void highlight(const unsigned int index);
+
     const std::set<unsigned int>& getSelectList() const;
     // Replaces the vector's contents with the full paths of the selection.
     void getSelectList(std::vector<std::string>& list) const;

@@ -13,6 +13,7 @@
 #include "CommanderFixture.h"
 #include "FrameScript.h"
 #include "Globals.h"
+#include "PictureFiles.h"
 #include "TestSupport.h"
 
 using namespace TestSupport;
@@ -24,6 +25,7 @@ const FrameScript::T_KIND kMain = FrameScript::T_KIND_COMMANDER;
 const FrameScript::T_KIND kDialog = FrameScript::T_KIND_DIALOG;
 const FrameScript::T_KIND kKeyboard = FrameScript::T_KIND_KEYBOARD;
 const FrameScript::T_KIND kViewer = FrameScript::T_KIND_VIEWER;
+const FrameScript::T_KIND kPicture = FrameScript::T_KIND_PICTURE;
 
 const std::vector<std::string> kOneSelectedLeft = {"Copy >", "Move >", "Rename", "Delete",
                                                    "Disk used"};
@@ -665,6 +667,67 @@ TEST_F(CCommanderMenuTest, ViewOpensFilesUpTo16MiBAndRefusesLargerOnes)
         }
     }
 }
+TEST_F(CCommanderMenuTest, ViewOpensPicturesByTheirContentWhateverTheirNames)
+{
+    using namespace PictureFiles;
+    // ".." a.bmp broken.gif notes.txt x.png z.gif: notes.txt is a PNG, x.png
+    // is text.
+    writeBmp(m_left / "a.bmp", 32, 24, [](int, int) { return rgb(0, 0, 255); });
+    writeBytes(m_left / "broken.gif", "GIF89a and then nothing that makes sense");
+    writePng(m_left / "notes.txt", 64, 48, [](int, int) { return rgb(255, 0, 0); });
+    writeFile(m_left / "x.png", "hello\n");
+    writeGif(m_left / "z.gif", 64, 48, 0, 0, 64, 48, {rgb(0, 255, 0), rgb(0, 0, 0)},
+             [](int, int) { return 0; });
+    const std::vector<std::string> menu = {"View", "Execute"};
+    auto fills = [](SDL_Surface* picture, Uint32 color) {
+        return countColor(picture, 0, 0, 320, 240, color) == 320 * 240;
+    };
+    CCommander commander(m_left.path(), m_right.path());
+    pressAll(commander, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN});
+    {
+        // The picture viewer; R passes over the text file to the GIF; B
+        // leaves the cursor on the GIF.
+        FrameScript script({{kDialog, {SDLK_LCTRL}},
+                            {kPicture, {SDLK_BACKSPACE}},
+                            {kPicture, {SDLK_LALT}}});
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(3u, script.getNbSeen());
+        EXPECT_TRUE(dialogShown(script.seen(0).picture, "notes.txt:", {}, menu, 0, rowY(3)));
+        EXPECT_EQ(2u, script.seen(1).depth);
+        EXPECT_TRUE(fills(script.seen(1).picture, mapRGB(255, 0, 0)));
+        EXPECT_TRUE(fills(script.seen(2).picture, mapRGB(0, 255, 0)));
+        commander.render(true);
+        EXPECT_EQ(5, cursorRow(kLeft));
+        EXPECT_TRUE(shows(kLeft, 5, "z.gif"));
+    }
+    {
+        // The text file named like a picture: the text viewer.
+        press(commander, SDLK_UP);
+        FrameScript script({{kDialog, {SDLK_LCTRL}}, {kViewer, {SDLK_LALT}}});
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        EXPECT_TRUE(script.finished());
+        commander.render(true);
+        EXPECT_EQ(4, cursorRow(kLeft));
+    }
+    {
+        // A broken picture: a box, and the cursor where it was.
+        pressAll(commander, {SDLK_UP, SDLK_UP});
+        FrameScript script({{kDialog, {SDLK_LCTRL}}, {kDialog, {SDLK_LCTRL}}});
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(0u, errors.find("Picture_utils::load: ")) << errors;
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(2u, script.getNbSeen());
+        EXPECT_EQ(2u, script.seen(1).depth);
+        EXPECT_TRUE(
+            dialogShown(script.seen(1).picture, "Error:", {"Cannot read picture!"}, {"OK"}, 0, 0));
+        commander.render(true);
+        EXPECT_EQ(2, cursorRow(kLeft));
+    }
+}
+
 TEST_F(CCommanderMenuTest, ViewRefusesWhatIsNotARegularFile)
 {
     // Each of these reports the size 0 in the listing. A pipe would block

@@ -4,6 +4,7 @@
 
 #include "CCommander.h"
 #include "CDialog.h"
+#include "CImageViewer.h"
 #include "CKeyboard.h"
 #include "CProgressWindow.h"
 #include "CViewer.h"
@@ -23,6 +24,8 @@ FrameScript::T_KIND kindOf(const CWindow* window)
         return FrameScript::T_KIND_KEYBOARD;
     if (dynamic_cast<const CViewer*>(window) != NULL)
         return FrameScript::T_KIND_VIEWER;
+    if (dynamic_cast<const CImageViewer*>(window) != NULL)
+        return FrameScript::T_KIND_PICTURE;
     return FrameScript::T_KIND_OTHER;
 }
 
@@ -63,7 +66,8 @@ const FrameScript::T_SEEN& FrameScript::seen(const std::size_t i) const
 
 const char* FrameScript::kindName(const T_KIND kind)
 {
-    static const char* const kNames[] = {"main screen", "dialog", "keyboard", "viewer", "other"};
+    static const char* const kNames[] = {"main screen", "dialog",         "keyboard",
+                                         "viewer",      "picture viewer", "other"};
     return kNames[kind];
 }
 

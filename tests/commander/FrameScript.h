@@ -32,6 +32,7 @@ public:
         T_KIND_DIALOG,
         T_KIND_KEYBOARD,
         T_KIND_VIEWER,
+        T_KIND_PICTURE,
         T_KIND_OTHER
     };
 
