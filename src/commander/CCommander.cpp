@@ -12,6 +12,7 @@
 #include "CResourceManager.h"
 #include "CScreenUser.h"
 #include "CViewer.h"
+#include "Extract_utils.h"
 #include "File_utils.h"
 #include "Globals.h"
 #include "Operation_utils.h"
@@ -337,14 +338,36 @@ bool CCommander::openSystemMenu()
 void CCommander::openFileMenu()
 {
     int answer = 0;
+    // An archive may be extracted into this panel's directory or the other's.
+    const bool archive = Extract_utils::isArchive(m_panelSource->getHighlightedItem());
+    const std::string here = m_panelSource->getCurrentPath();
+    const std::string there = m_panelTarget->getCurrentPath();
     {
         CDialog menu(m_panelSource->getHighlightedItem() + ":", 0, menuY());
         menu.addOption("View");
         menu.addOption("Execute");
+        if (archive)
+        {
+            menu.addOption("Extract here");
+            if (!sameDirectory(here, there))
+                menu.addOption("Extract to " + there);
+        }
         menu.init();
         answer = menu.execute();
     }
     const std::string path = m_panelSource->getHighlightedItemFull();
+    if (answer == 3 || answer == 4)
+    {
+        CScreenUser user;
+        Extract_utils::extract(user, path, answer == 3 ? here : there);
+        // The panels that show the destination show what came.
+        const std::string& destination = answer == 3 ? here : there;
+        for (CPanel* panel : {m_panelSource, m_panelTarget})
+        {
+            if (sameDirectory(panel->getCurrentPath(), destination))
+                panel->refresh();
+        }
+    }
     if (answer == 1 && Picture_utils::formatOf(path) != Picture_utils::T_FORMAT_NONE)
     {
         viewPicture();

@@ -34,7 +34,7 @@ bool isGrouped(const COperation::T_KIND kind)
 
 COperation::T_UNIT unitOf(const COperation::T_KIND kind)
 {
-    if (isTransfer(kind))
+    if (isTransfer(kind) || kind == COperation::T_KIND_EXTRACT)
         return COperation::T_UNIT_BYTES;
     return kind == COperation::T_KIND_DELETE ? COperation::T_UNIT_ENTRIES : COperation::T_UNIT_NONE;
 }
@@ -94,6 +94,11 @@ COperation::T_STATE COperation::getState() const
     if (m_step == T_STEP_DONE)
         return T_STATE_DONE;
     return m_question ? T_STATE_QUESTION : T_STATE_RUNNING;
+}
+
+void COperation::setExtraction(const CExtraction& extraction)
+{
+    m_extraction = extraction;
 }
 
 COperation::T_KIND COperation::getKind() const
@@ -262,6 +267,14 @@ void COperation::plan()
     if (staged)
         m_stage.make(m_destination);
     const bool inStage = m_stage.isMade();
+    if (m_kind == T_KIND_EXTRACT && !inStage)
+    {
+        // An archive is never extracted straight into the destination.
+        m_result.addError("Cannot make a temporary folder in " + m_destination);
+        m_result.addFailed(1);
+        m_next = m_paths.size();
+        return;
+    }
     // The destination operand closes the line of copy, move and rename; a
     // move to another file system copies, and the sources go once the
     // copies have their names.
@@ -280,9 +293,10 @@ void COperation::plan()
     for (std::size_t i = first; isTransfer(m_kind) && i < command.end; ++i)
         m_targets.add(targetOf(i), inStage ? m_stage.writtenPath(m_paths[i]) : std::string());
     // The file systems this command changes.
-    if (isTransfer(m_kind))
+    if (isTransfer(m_kind) || m_kind == T_KIND_EXTRACT)
         noteChanged(m_destination);
-    for (std::size_t i = first; i < command.end && m_kind != T_KIND_COPY; ++i)
+    for (std::size_t i = first;
+         i < command.end && m_kind != T_KIND_COPY && m_kind != T_KIND_EXTRACT; ++i)
         noteChanged(File_utils::parentPath(m_paths[i]));
     if (m_kind == T_KIND_RENAME)
         noteChanged(File_utils::parentPath(m_destination));
@@ -295,7 +309,8 @@ void COperation::plan()
     m_progress.name = File_utils::baseName(m_paths[first]);
     ++m_nbCommands;
     m_nbRun += m_end - m_first;
-    m_pendingLine = command.line;
+    m_pendingLine =
+        m_kind == T_KIND_EXTRACT ? m_extraction.commandLine(m_stage.getPath()) : command.line;
     enter(T_STEP_SNAPSHOT);
 }
 
@@ -335,6 +350,15 @@ void COperation::run()
     {
         m_doneThrough = m_end;
         showDone();
+    }
+    if (m_kind == T_KIND_EXTRACT)
+    {
+        // Only an archive extracted whole gets its entries placed.
+        m_whole.clear();
+        if (!failed)
+            m_extraction.addTargets(m_stage.getPath(), m_destination, m_targets, m_whole, m_result);
+        afterStagedRun();
+        return;
     }
     if (!failed && m_stage.isMade())
     {
@@ -438,7 +462,9 @@ void COperation::place()
     const std::vector<std::string>& problems = m_stage.getProblems();
     for (std::size_t n = 0; n < problems.size(); ++n)
         m_result.addError(problems[n]);
-    m_result.addFailed(m_whole.size() - m_placed.size());
+    // An archive is one item, whatever number of entries it placed.
+    const std::size_t notPlaced = m_whole.size() - m_placed.size();
+    m_result.addFailed(m_kind != T_KIND_EXTRACT ? notPlaced : notPlaced != 0 && getNbFailed() == 0);
     m_whole.clear();
     m_syncAfterDrop = true;
     enter(T_STEP_DROP);
@@ -593,6 +619,8 @@ std::string COperation::commandWords() const
 
 bool COperation::isStaged(const std::size_t index) const
 {
+    if (m_kind == T_KIND_EXTRACT)
+        return true;
     if (!isTransfer(m_kind))
         return false;
     struct stat source;
@@ -645,16 +673,23 @@ void COperation::measure()
     }
     const bool bytes = m_progress.unit == T_UNIT_BYTES;
     // A copy has reached an item whose target is there; a delete one whose
-    // path is gone.
+    // path is gone; an extraction fills its temporary folder.
+    const bool extract = m_kind == T_KIND_EXTRACT;
     m_measure.measure(
         m_first, m_end,
         [&](std::size_t i) {
+            if (extract)
+                return true;
             if (!bytes)
                 return !File_utils::entryExists(m_paths[i]);
             const CTargetSnapshot::T_TARGET& target = m_targets[i - m_first];
             return target.existed || File_utils::entryExists(target.written);
         },
-        [&](std::size_t i) { return bytes ? m_targets[i - m_first].written : m_paths[i]; },
+        [&](std::size_t i) {
+            return extract ? m_stage.getPath()
+                   : bytes ? m_targets[i - m_first].written
+                           : m_paths[i];
+        },
         kWalkBudgetMs, kMeasureEveryMs, m_progress.done);
 }
 

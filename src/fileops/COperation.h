@@ -8,6 +8,7 @@
 #include "CCommandJob.h"
 #include "CCommandPlan.h"
 #include "CCutGroup.h"
+#include "CExtraction.h"
 #include "CFileSystem.h"
 #include "COperationResult.h"
 #include "CProgressMeasure.h"
@@ -118,7 +119,11 @@ public:
         // paths: the one directory to create, with missing parents.
         T_KIND_MKDIR,
         // paths: the entries whose disk use is measured.
-        T_KIND_DISK_USED
+        T_KIND_DISK_USED,
+        // paths: the one archive; destination: the directory its entries
+        // go into. Set up by setExtraction; the archive is extracted into a
+        // temporary folder there and its entries placed as a copy's are.
+        T_KIND_EXTRACT
     };
 
     enum T_STATE
@@ -231,6 +236,9 @@ public:
     void setSourceTotals(const std::vector<File_utils::T_SIZE>& bytes,
                          const std::vector<File_utils::T_SIZE>& entries);
 
+    // What an extraction runs and places; called before the first update().
+    void setExtraction(const CExtraction& extraction);
+
     T_KIND getKind() const;
     const T_PROGRESS& getProgress() const;
 
@@ -338,6 +346,7 @@ private:
     std::size_t m_first;
     std::size_t m_end;
     CTargetSnapshot m_targets;
+    CExtraction m_extraction;
     // The running group's folder (not made when its items go straight to
     // their final names), the items whole in it, and those placed.
     CStage m_stage;

@@ -41,6 +41,8 @@ std::string CProgressWindow::verbOf(const COperation::T_KIND kind)
         return "Deleting";
     case COperation::T_KIND_MKDIR:
         return "Creating";
+    case COperation::T_KIND_EXTRACT:
+        return "Extracting";
     case COperation::T_KIND_DISK_USED:
     default:
         return "Measuring";

@@ -145,5 +145,7 @@ Check_utils::T_FS RecordingFileSystem::fileSystemOf(const std::string& path)
     fs.fat = fs.fat || fat;
     if (elsewhere)
         ++fs.device;
+    if (freeBytes >= 0)
+        fs.freeBytes = static_cast<Check_utils::T_SIZE>(freeBytes);
     return fs;
 }

@@ -39,6 +39,8 @@ public:
     // then copies); the rest is the real file system's.
     bool fat = false;
     bool elsewhere = false;
+    // When not negative, fileSystemOf says this many bytes are free.
+    long long freeBytes = -1;
 
     virtual bool startCommand(CCommandJob& job, const std::string& line, const bool captureOutput);
     virtual void startSync(CSyncJob& job, const std::vector<std::string>& paths);
