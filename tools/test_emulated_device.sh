@@ -60,8 +60,9 @@ cmake --build "$BUILD" -j2 --target test_device >/dev/null
 # The card's files besides the package: a folder and a letter to copy, a
 # film big enough for a copy that lasts until it is stopped, a script, and in
 # docs/sub an archive with nested folders (its tree stays in WORK/archive,
-# to compare with what the device extracts) and a 1600x1200 photo in four
-# coloured quarters.
+# to compare with what the device extracts) and a 2400x1800 photo in four
+# coloured quarters (4.3 million pixels: more than the viewer decodes at
+# full size, so libjpeg decodes it at half size).
 rm -rf "$WORK"
 mkdir -p "$WORK/files" "$WORK/archive"
 (
@@ -73,8 +74,8 @@ mkdir -p "$WORK/files" "$WORK/archive"
     mkdir -p "$WORK/files/docs/sub"
     zip -q -r -X "$WORK/files/docs/sub/games.zip" game
 )
-convert -size 1600x1200 xc:white -fill red -draw 'rectangle 0,0 799,599' \
-    -fill lime -draw 'rectangle 800,0 1599,599' -fill blue -draw 'rectangle 0,600 799,1199' \
+convert -size 2400x1800 xc:white -fill red -draw 'rectangle 0,0 1199,899' \
+    -fill lime -draw 'rectangle 1200,0 2399,899' -fill blue -draw 'rectangle 0,900 1199,1799' \
     -quality 90 "$WORK/files/docs/sub/photo.jpg"
 (
     cd "$WORK/files"

@@ -552,8 +552,8 @@ TEST_F(Device, ExtractsAZipOntoTheCardWithBusyBox)
 
 TEST_F(Device, ShowsAPhotoFittedToTheScreenAndGoesBack)
 {
-    // photo.jpg, 1600x1200 in four quarters (red, green, blue, white), is
-    // decoded scaled down and fitted to the screen: whatever band the viewer
+    // photo.jpg, 2400x1800 in four quarters (red, green, blue, white), is
+    // decoded at half size and fitted to the screen: whatever band the viewer
     // keeps at the top, these points lie inside the four quarters.
     press("tab");
     press("down", 4);
@@ -588,7 +588,7 @@ TEST_F(Device, ShowsAPhotoFittedToTheScreenAndGoesBack)
 TEST_F(Device, QuitsWithStatusZeroAndGivesTheConsoleBack)
 {
     // The program's peak memory after every scenario before this one, the
-    // 1600x1200 photo's among them: well inside the oldest devices' 32 MiB,
+    // 2400x1800 photo's among them: well inside the oldest devices' 32 MiB,
     // which the kernel and the shell share.
     std::istringstream status(g_device->run("grep VmHWM /proc/$(pidof commander)/status"));
     std::string label;
