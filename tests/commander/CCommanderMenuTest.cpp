@@ -687,9 +687,8 @@ TEST_F(CCommanderMenuTest, ViewOpensPicturesByTheirContentWhateverTheirNames)
     {
         // The picture viewer; R passes over the text file to the GIF; B
         // leaves the cursor on the GIF.
-        FrameScript script({{kDialog, {SDLK_LCTRL}},
-                            {kPicture, {SDLK_BACKSPACE}},
-                            {kPicture, {SDLK_LALT}}});
+        FrameScript script(
+            {{kDialog, {SDLK_LCTRL}}, {kPicture, {SDLK_BACKSPACE}}, {kPicture, {SDLK_LALT}}});
         EXPECT_TRUE(press(commander, SDLK_LCTRL));
         EXPECT_TRUE(script.finished());
         ASSERT_EQ(3u, script.getNbSeen());
