@@ -358,10 +358,10 @@ void CCommander::openFileMenu()
     const std::string path = m_panelSource->getHighlightedItemFull();
     if (answer == 3 || answer == 4)
     {
-        CScreenUser user;
-        Extract_utils::extract(user, path, answer == 3 ? here : there);
-        // The panels that show the destination show what came.
         const std::string& destination = answer == 3 ? here : there;
+        CScreenUser user;
+        Extract_utils::extract(user, path, destination);
+        // The panels that show the destination show what came.
         for (CPanel* panel : {m_panelSource, m_panelTarget})
         {
             if (sameDirectory(panel->getCurrentPath(), destination))

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Archive_utils.h"
+#include "CArchiveListing.h"
 #include "CCommandJob.h"
 #include "CExtraction.h"
 #include "Check_utils.h"
@@ -57,15 +58,16 @@ bool readListing(COperationUser& user, const Archive_utils::T_FORMAT format,
                  Archive_utils::T_LISTING& listing)
 {
     const std::string cannotRead = "Cannot read " + File_utils::baseName(archive) + ":";
-    CCommandJob job;
-    fileSystem.startCommand(job, Archive_utils::listLine(format, archive), true);
-    job.wait();
-    if (!job.succeeded())
+    CArchiveListing reading(format, archive, fileSystem);
+    // A stopped listing says nothing.
+    if (!user.follow(reading))
+        return false;
+    if (!reading.succeeded())
     {
-        user.showMessage("Error:", labels(cannotRead, toolWords(job)));
+        user.showMessage("Error:", labels(cannotRead, toolWords(reading.getJob())));
         return false;
     }
-    if (!Archive_utils::parseListing(format, job.getOutput(), listing))
+    if (!Archive_utils::parseListing(format, reading.getJob().getOutput(), listing))
     {
         user.showMessage("Error:", {cannotRead, "Its listing is not understood."});
         return false;

@@ -223,6 +223,20 @@ bool leaves(const std::string& listed)
     return false;
 }
 
+// True when a folder of the path (the path itself too for a folder) is an
+// entry that is not a folder.
+bool goesThrough(const std::set<std::string>& notFolders, const std::string& path, const bool isDir)
+{
+    const std::vector<std::string> parts = splitPath(path);
+    const std::size_t own = isDir ? parts.size() : parts.size() - 1;
+    for (std::size_t n = 1; n <= own && !parts.empty(); ++n)
+    {
+        if (notFolders.count(joinPath(parts, n)) != 0)
+            return true;
+    }
+    return false;
+}
+
 // The name as FAT sees it; a "?" the listing may have put for a byte it
 // could not show is taken for an ordinary letter.
 std::string fatView(const std::string& name, const bool masked)
@@ -325,13 +339,10 @@ std::string Archive_utils::unsafeEntry(const T_LISTING& listing, std::string& en
             return "It would land outside the folder.";
         if (it->isSpecial)
             return "It is a device or a pipe.";
-        const std::vector<std::string> parts = splitPath(it->path);
-        const std::size_t own = it->isDir ? parts.size() : parts.size() - 1;
-        for (std::size_t n = 1; n <= own && !parts.empty(); ++n)
-        {
-            if (notFolders.count(joinPath(parts, n)) != 0)
-                return "It would be written through a link.";
-        }
+        // A hard link is made to its target through the same folders.
+        if (goesThrough(notFolders, it->path, it->isDir) ||
+            (it->isHardLink && goesThrough(notFolders, it->linkTarget, false)))
+            return "It would be written through a link.";
     }
     entry.clear();
     return std::string();

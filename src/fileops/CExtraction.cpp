@@ -17,6 +17,12 @@ std::string CExtraction::commandLine(const std::string& folder) const
     return Archive_utils::extractLine(m_format, m_archive, folder);
 }
 
+void CExtraction::noFolder(const std::string& destination, COperationResult& result) const
+{
+    result.addError("Cannot make a temporary folder in " + destination);
+    result.addFailed(1);
+}
+
 void CExtraction::addTargets(const std::string& folder, const std::string& destination,
                              CTargetSnapshot& targets, std::vector<std::size_t>& whole,
                              COperationResult& result) const

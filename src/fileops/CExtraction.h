@@ -26,6 +26,8 @@ public:
                 const std::set<std::string>& replaced, const std::set<std::string>& kept);
 
     std::string commandLine(const std::string& folder) const;
+    // The temporary folder could not be made: the archive fails.
+    void noFolder(const std::string& destination, COperationResult& result) const;
 
     // Adds the entries of the filled folder that go to the destination
     // (targets, with their indexes in whole) and what stays out to result.

@@ -96,11 +96,6 @@ COperation::T_STATE COperation::getState() const
     return m_question ? T_STATE_QUESTION : T_STATE_RUNNING;
 }
 
-void COperation::setExtraction(const CExtraction& extraction)
-{
-    m_extraction = extraction;
-}
-
 COperation::T_KIND COperation::getKind() const
 {
     return m_kind;
@@ -267,11 +262,10 @@ void COperation::plan()
     if (staged)
         m_stage.make(m_destination);
     const bool inStage = m_stage.isMade();
+    // An archive is never extracted straight into the destination.
     if (m_kind == T_KIND_EXTRACT && !inStage)
     {
-        // An archive is never extracted straight into the destination.
-        m_result.addError("Cannot make a temporary folder in " + m_destination);
-        m_result.addFailed(1);
+        m_extraction.noFolder(m_destination, m_result);
         m_next = m_paths.size();
         return;
     }
@@ -292,6 +286,9 @@ void COperation::plan()
     m_targets.clear();
     for (std::size_t i = first; isTransfer(m_kind) && i < command.end; ++i)
         m_targets.add(targetOf(i), inStage ? m_stage.writtenPath(m_paths[i]) : std::string());
+    // An extraction has done what its temporary folder holds.
+    if (m_kind == T_KIND_EXTRACT)
+        m_targets.add(m_destination, m_stage.getPath());
     // The file systems this command changes.
     if (isTransfer(m_kind) || m_kind == T_KIND_EXTRACT)
         noteChanged(m_destination);
@@ -619,10 +616,9 @@ std::string COperation::commandWords() const
 
 bool COperation::isStaged(const std::size_t index) const
 {
-    if (m_kind == T_KIND_EXTRACT)
-        return true;
+    // An extraction always is; other kinds than copy and move never.
     if (!isTransfer(m_kind))
-        return false;
+        return m_kind == T_KIND_EXTRACT;
     struct stat source;
     struct stat target;
     if (lstat(m_paths[index].c_str(), &source) != 0)
@@ -673,23 +669,16 @@ void COperation::measure()
     }
     const bool bytes = m_progress.unit == T_UNIT_BYTES;
     // A copy has reached an item whose target is there; a delete one whose
-    // path is gone; an extraction fills its temporary folder.
-    const bool extract = m_kind == T_KIND_EXTRACT;
+    // path is gone.
     m_measure.measure(
         m_first, m_end,
         [&](std::size_t i) {
-            if (extract)
-                return true;
             if (!bytes)
                 return !File_utils::entryExists(m_paths[i]);
             const CTargetSnapshot::T_TARGET& target = m_targets[i - m_first];
             return target.existed || File_utils::entryExists(target.written);
         },
-        [&](std::size_t i) {
-            return extract ? m_stage.getPath()
-                   : bytes ? m_targets[i - m_first].written
-                           : m_paths[i];
-        },
+        [&](std::size_t i) { return bytes ? m_targets[i - m_first].written : m_paths[i]; },
         kWalkBudgetMs, kMeasureEveryMs, m_progress.done);
 }
 

@@ -19,8 +19,12 @@
 #include "File_utils.h"
 
 // One file operation on a list of items (copy, move, rename, delete, make
-// directory, disk used), run as shell commands through CCommandJob, one
-// command at a time, without ever blocking its owner.
+// directory, disk used, extraction of an archive), run as shell commands
+// through CCommandJob, one command at a time, without ever blocking its
+// owner. An extraction is one item, the archive: its tool fills the group's
+// temporary folder (CExtraction says how and which entries are placed),
+// and what it made is placed as a copy's items are, or removed whole after
+// a stop or a failure.
 //
 // The command words are the program's usual ones, each followed by "--"
 // ("\cp -r --", "\mv --", "\rm -rf --", "\mkdir -p --", "du -csh --"),
@@ -237,7 +241,7 @@ public:
                          const std::vector<File_utils::T_SIZE>& entries);
 
     // What an extraction runs and places; called before the first update().
-    void setExtraction(const CExtraction& extraction);
+    void setExtraction(const CExtraction& extraction) { m_extraction = extraction; }
 
     T_KIND getKind() const;
     const T_PROGRESS& getProgress() const;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CArchiveListing.h"
 #include "COperation.h"
 #include "CTransferCheck.h"
 
@@ -32,6 +33,10 @@ public:
     // Runs the checks before a copy or move to their end while the user may
     // follow and stop them; false when the user stopped them.
     virtual bool follow(CTransferCheck& check) = 0;
+
+    // Reads an archive's listing to its end while the user may follow and
+    // stop it; false when the user stopped it.
+    virtual bool follow(CArchiveListing& listing) = 0;
 
     // Runs the operation to its end while the user follows its progress and
     // may stop it. Whenever it waits for the answer to an overwrite question,

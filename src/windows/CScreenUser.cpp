@@ -2,6 +2,7 @@
 
 #include "CCheckWindow.h"
 #include "CDialog.h"
+#include "CListingWindow.h"
 #include "CProgressWindow.h"
 #include "SDL_utils.h"
 
@@ -29,6 +30,12 @@ void CScreenUser::showMessage(const std::string& title, const std::vector<std::s
 bool CScreenUser::follow(CTransferCheck& check)
 {
     CCheckWindow window(check);
+    return window.execute() == 1;
+}
+
+bool CScreenUser::follow(CArchiveListing& listing)
+{
+    CListingWindow window(listing);
     return window.execute() == 1;
 }
 

@@ -22,6 +22,7 @@ public:
     virtual bool askSkip(const std::vector<std::string>& lines);
     virtual void showMessage(const std::string& title, const std::vector<std::string>& lines);
     virtual bool follow(CTransferCheck& check);
+    virtual bool follow(CArchiveListing& listing);
     virtual void follow(COperation& operation, const std::function<void()>& answerQuestion);
 
 private:

@@ -600,6 +600,40 @@ TEST_F(CCommanderMenuTest, FileMenuIsTitledWithTheNameAndCancelChangesNothing)
     EXPECT_TRUE(shows(kLeft, 2, "readme.txt"));
 }
 
+TEST_F(CCommanderMenuTest, AnArchiveIsExtractedHereOrIntoTheOtherPanelsDirectory)
+{
+    TempDir tree;
+    makeDir(tree / "game");
+    writeFile(tree / "game/readme.txt", "read me");
+    ASSERT_EQ("", outputOf("cd '" + tree.path() + "' && zip -qr '" + (m_left / "game.zip") +
+                           "' game 2>&1"));
+    for (const bool here : {false, true})
+    {
+        SCOPED_TRACE(here ? "Extract here, both panels on one directory" : "Extract to");
+        const std::string other = here ? m_left.path() : m_right.path();
+        CCommander commander(m_left.path(), other);
+        pressAll(commander, {SDLK_DOWN});
+        // The last option: the other panel's directory is offered only when
+        // it is another one.
+        std::vector<SDLKey> keys = {SDLK_DOWN, SDLK_DOWN, SDLK_LCTRL};
+        if (!here)
+            keys.insert(keys.begin(), SDLK_DOWN);
+        FrameScript script({{kDialog, keys}});
+        EXPECT_TRUE(press(commander, SDLK_LCTRL));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(1u, script.getNbSeen());
+        std::vector<std::string> options = {"View", "Execute", "Extract here"};
+        if (!here)
+            options.push_back("Extract to " + m_right.path());
+        EXPECT_TRUE(dialogShown(script.seen(0).picture, "game.zip:", {}, options, 0, rowY(1)));
+        EXPECT_EQ("read me", readFile(other + "/game/readme.txt"));
+        // Every panel on the destination shows the new folder.
+        commander.render(true);
+        EXPECT_TRUE(showsDir(kRight, 1, "game"));
+        EXPECT_EQ(here, showsDir(kLeft, 1, "game"));
+    }
+}
+
 TEST_F(CCommanderMenuTest, ViewOpensFilesUpTo16MiBAndRefusesLargerOnes)
 {
     const long long kMiB16 = 16777216;

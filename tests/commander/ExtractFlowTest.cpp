@@ -136,6 +136,12 @@ void expectTree(const std::string& folder)
 
 TEST_P(ExtractFlow, EveryFormatGoesThroughTheTemporaryFolderIntoItsFinalNames)
 {
+    // The tools of this run are the ones named.
+    const bool busybox = std::string(GetParam()) == "BusyBox";
+    for (const char* tool : {"unzip", "tar"})
+        EXPECT_EQ(busybox,
+                  outputOf(std::string(tool) + " --help 2>&1").find("BusyBox") != std::string::npos)
+            << tool;
     for (const char* name : {"a.zip", "b.tar", "c.tar.gz", "d.TGZ", "e.tar.bz2", "f.tar.xz"})
     {
         SCOPED_TRACE(name);
@@ -368,6 +374,15 @@ TEST_P(ExtractFlow, AStopLeavesNothingCutAndNoBox)
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(user.record().empty()) << "a stop is no failure";
     EXPECT_TRUE(listDir(m_dst).empty()) << "the temporary folder is gone";
+
+    // Stopped while the archive is listed: nothing more runs.
+    ScriptedUser early;
+    early.stopChecks = true;
+    const std::size_t nbRuns = m_fs.eventsOf("run").size();
+    Extract_utils::extract(early, archive, m_dst, m_fs);
+    EXPECT_TRUE(early.record().empty());
+    EXPECT_EQ(nbRuns, m_fs.eventsOf("run").size());
+    EXPECT_TRUE(listDir(m_dst).empty());
 }
 
 TEST_P(ExtractFlow, AMissingToolIsNamed)

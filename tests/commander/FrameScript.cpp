@@ -6,6 +6,7 @@
 #include "CDialog.h"
 #include "CImageViewer.h"
 #include "CKeyboard.h"
+#include "CListingWindow.h"
 #include "CProgressWindow.h"
 #include "CViewer.h"
 #include "FrameHook.h"
@@ -84,6 +85,10 @@ void FrameScript::onFlip()
     const CProgressWindow* progress = dynamic_cast<const CProgressWindow*>(top);
     if (progress != NULL &&
         (!progress->isShown() || m_next >= m_steps.size() || m_steps[m_next].kind != kind))
+        return;
+    // An archive's listing draws nothing either before its box is due.
+    const CListingWindow* listing = dynamic_cast<const CListingWindow*>(top);
+    if (listing != NULL && !listing->isShown())
         return;
     if (kind == T_KIND_COMMANDER && !m_mainLoop)
         return;

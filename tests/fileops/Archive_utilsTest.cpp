@@ -147,6 +147,9 @@ TEST(Archive_utils, EntriesOutsideTheFolderOrThroughALinkAreFound)
          "It would be written through a link."},
         {file + "f\ndrwxr-xr-x root/root 0 2026-12-14 19:24 f/\n", "f/",
          "It would be written through a link."},
+        {"lrwxrwxrwx root/root 0 2026-12-14 19:24 l -> /etc\n"
+         "hrw-r--r-- root/root 0 2026-12-14 19:24 h link to l/passwd\n",
+         "h", "It would be written through a link."},
         {"crw-r--r-- root/root 1,3 2026-12-14 19:24 null\n", "null", "It is a device or a pipe."},
         // Inside: a link that points out is only a link; "..." is a name.
         {"lrwxrwxrwx root/root 0 2026-12-14 19:24 l -> ../../etc\n" + file + "a/.../b\n" + file +

@@ -54,6 +54,16 @@ bool ScriptedUser::follow(CTransferCheck& check)
     return true;
 }
 
+bool ScriptedUser::follow(CArchiveListing& listing)
+{
+    if (stopChecks)
+        return false;
+    while (!listing.step(20))
+    {
+    }
+    return true;
+}
+
 void ScriptedUser::follow(COperation& operation, const std::function<void()>& answerQuestion)
 {
     for (;;)

@@ -30,13 +30,15 @@ public:
     // Called between two steps of every followed operation (a test may stop
     // it there); the operation's state is T_STATE_RUNNING.
     std::function<void(COperation&)> onStep;
-    // The checks are stopped as "Stop?" "Yes" stops them.
+    // The checks (and an archive's listing) are stopped as "Stop?" "Yes"
+    // stops them.
     bool stopChecks = false;
 
     virtual int askOverwrite(const std::string& name, const std::vector<std::string>& options);
     virtual bool askSkip(const std::vector<std::string>& lines);
     virtual void showMessage(const std::string& title, const std::vector<std::string>& lines);
     virtual bool follow(CTransferCheck& check);
+    virtual bool follow(CArchiveListing& listing);
     virtual void follow(COperation& operation, const std::function<void()>& answerQuestion);
 
 private:
