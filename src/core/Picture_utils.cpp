@@ -56,14 +56,17 @@ bool isBmp(const unsigned char* head, const std::size_t size)
            (depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32);
 }
 
-// The file opened for reading when it is a regular file; never blocks on a
-// pipe or a device.
+// The file opened for reading when it is a regular file. A pipe or a
+// device is not opened at all (opening some acts on them), and what was
+// opened is checked again; the open never blocks.
 FILE* openRegular(const std::string& path)
 {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return NULL;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return NULL;
-    struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         close(fd);

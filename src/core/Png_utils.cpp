@@ -226,8 +226,13 @@ bool readPicture(png_structp png, png_infop info, FILE* file, T_PICTURE_READ& re
     const png_uint_32 height = png_get_image_height(png, info);
     const int factor = Picture_utils::shrinkFactor(width, height);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    if (factor == 0 || (interlaced && static_cast<std::uint64_t>(width) * height * 4 >
-                                          Picture_utils::kMaxWorkBytes))
+    // A row costs libpng up to 16 bytes a pixel (the row and the one before,
+    // at 16 bits a sample with alpha) and us 4 more; an interlaced image's
+    // rows are all held, at 4 bytes a pixel.
+    const std::uint64_t rowCost = 20 * static_cast<std::uint64_t>(width);
+    const std::uint64_t imageCost = interlaced ? 4 * static_cast<std::uint64_t>(width) * height : 0;
+    if (factor == 0 || rowCost > Picture_utils::kMaxWorkBytes ||
+        imageCost > Picture_utils::kMaxWorkBytes)
     {
         read.result = Picture_utils::T_LOAD_TOO_BIG;
         SDL_SetError("too big: %ux%u pixels", static_cast<unsigned>(width),

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "PictureFiles.h"
@@ -79,6 +81,9 @@ TEST(Picture_utilsTest, FormatIsTakenFromTheFirstBytesOnly)
     TestSupport::writeFile(dir / "x.png", "just some text\n");
     TestSupport::writeFile(dir / "empty.jpg", "");
     TestSupport::makeDir(dir / "folder.png");
+    // Neither is opened: the pipe would block, the device never end.
+    ASSERT_EQ(0, mkfifo((dir / "pipe.png").c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/zero", (dir / "zero.jpg").c_str()));
     const struct
     {
         const char* name;
@@ -88,11 +93,19 @@ TEST(Picture_utilsTest, FormatIsTakenFromTheFirstBytesOnly)
         {"b", Picture_utils::T_FORMAT_GIF},           {"c.png", Picture_utils::T_FORMAT_BMP},
         {"x.png", Picture_utils::T_FORMAT_NONE},      {"empty.jpg", Picture_utils::T_FORMAT_NONE},
         {"folder.png", Picture_utils::T_FORMAT_NONE}, {"missing", Picture_utils::T_FORMAT_NONE},
+        {"pipe.png", Picture_utils::T_FORMAT_NONE},   {"zero.jpg", Picture_utils::T_FORMAT_NONE},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.format, Picture_utils::formatOf(dir / c.name));
+    }
+    for (const char* name : {"pipe.png", "zero.jpg"})
+    {
+        T_DECODED decoded;
+        decode(dir / name, decoded);
+        EXPECT_TRUE(decoded.surface == nullptr) << name;
+        EXPECT_EQ(Picture_utils::T_LOAD_BROKEN, decoded.result) << name;
     }
 
     // Near misses of the signatures.
@@ -294,6 +307,8 @@ TEST(Picture_utilsTest, BrokenFilesAreRefusedWithAMessageAndNoPicture)
         {"0x0.gif", gifSized(0, 0), kBroken},
         {"0x0.bmp", bmpSized(0, 0), kBroken},
         {"absurd.png", pngSized(100000, 100000), kTooBig},
+        // A single row too long for the decoder's working memory.
+        {"one long row.png", pngSized(500000, 1), kTooBig},
         {"absurd.jpg", jpegSized(65500, 65500), kTooBig},
         {"absurd.gif", gifSized(65535, 65535), kTooBig},
         {"absurd.bmp", bmpSized(1000000, 1000000), kTooBig},
@@ -378,6 +393,25 @@ TEST(Picture_utilsTest, OversizedPicturesAreScaledDownOrRefused)
                   Picture_utils::kMaxPixels);
         EXPECT_TRUE(shows(decoded.surface, quadrantPoints(c.decodedWidth, c.decodedHeight),
                           quadrants(c.width, c.height), c.width / c.decodedWidth, c.tolerance));
+    }
+
+    // Averaged, not picked: a checkerboard of black and white pixels comes
+    // out grey, whichever pixel of each square a pick would take.
+    const std::vector<Rgba> blackWhite = {rgb(0, 0, 0), rgb(255, 255, 255)};
+    const auto checker = [](int x, int y) { return (x + y) % 2; };
+    writePalettePng(dir / "checker.png", 2100, 1100, blackWhite, checker);
+    writeGif(dir / "checker.gif", 2100, 1100, 0, 0, 2100, 1100, blackWhite, checker);
+    for (const char* name : {"checker.png", "checker.gif"})
+    {
+        SCOPED_TRACE(name);
+        T_DECODED decoded;
+        decode(dir / name, decoded);
+        ASSERT_TRUE(decoded.surface != nullptr) << decoded.errors;
+        EXPECT_EQ(1050, decoded.surface->w);
+        EXPECT_EQ(550, decoded.surface->h);
+        EXPECT_TRUE(shows(
+            decoded.surface, quadrantPoints(1050, 550), [](int, int) { return rgb(128, 128, 128); },
+            2, 8));
     }
 }
 
