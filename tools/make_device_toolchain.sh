@@ -386,6 +386,7 @@ giflib() {
     cd "$BUILD/giflib"
     local sources c
     # The library's files as its Makefile lists them (over several lines).
+    # shellcheck disable=SC2016 # make expands $(SOURCES), not the shell
     sources=$(printf 'print-sources:\n\t@echo $(SOURCES)\n' | make -s -f Makefile -f - print-sources)
     [ -n "$sources" ] || { echo "giflib's Makefile lists no SOURCES"; return 1; }
     rm -f ./*.o
