@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that a BusyBox for the device extracts every kind of archive the
 # file manager offers to extract, with the applets the device's shell finds
-# on its PATH: `unzip` for .zip, `tar -xf` for .tar, `tar -xzf` for .tar.gz
-# and .tgz, `tar -xjf` for .tar.bz2 and `tar -xJf` for .tar.xz. The archives
+# on its PATH, given the options the file manager gives them
+# (src/fileops/Archive_utils): `unzip -o -q ARCHIVE -d FOLDER` for .zip and
+# `tar --no-same-permissions -x[zjJ]of ARCHIVE -C FOLDER` for .tar, .tar.gz
+# and .tgz, .tar.bz2 and .tar.xz. The archives
 # are made on the build machine (zip, GNU tar) from a tree with nested
 # folders, a name with spaces, an empty file and a binary one; BusyBox runs
 # under qemu-mipsel-static, and what it extracts must equal the tree byte for
@@ -53,12 +55,15 @@ for applet in unzip tar; do
 done
 [ "$status" = 0 ] || exit 1
 
-# extract KIND COMMAND...: runs the command in a new folder, compares.
+# extract KIND COMMAND...: runs the command (which names FOLDER, the new
+# folder to extract into), compares.
 extract() {
-    local kind=$1 out="$work/out-$1"
+    local kind=$1 out="$work/out-$1" word command=()
     shift
+    for word in "$@"; do command+=("${word//FOLDER/$out}"); done
+    set -- "${command[@]}"
     mkdir "$out"
-    if ! (cd "$out" && bb "$@") >"$work/log" 2>&1; then
+    if ! bb "$@" >"$work/log" 2>&1; then
         echo "check_busybox_archives: $kind: busybox $* failed:" >&2
         cat "$work/log" >&2
         status=1
@@ -69,9 +74,9 @@ extract() {
         echo "check_busybox_archives: $kind ok" >&2
     fi
 }
-extract zip unzip -q "$work/a.zip"
-extract tar tar -xf "$work/a.tar"
-extract tar.gz tar -xzf "$work/a.tar.gz"
-extract tar.bz2 tar -xjf "$work/a.tar.bz2"
-extract tar.xz tar -xJf "$work/a.tar.xz"
+extract zip unzip -o -q "$work/a.zip" -d FOLDER
+extract tar tar --no-same-permissions -xof "$work/a.tar" -C FOLDER
+extract tar.gz tar --no-same-permissions -xzof "$work/a.tar.gz" -C FOLDER
+extract tar.bz2 tar --no-same-permissions -xjof "$work/a.tar.bz2" -C FOLDER
+extract tar.xz tar --no-same-permissions -xJof "$work/a.tar.xz" -C FOLDER
 exit "$status"
