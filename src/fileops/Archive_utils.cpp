@@ -287,8 +287,8 @@ std::string Archive_utils::extractLine(const T_FORMAT format, const std::string&
     if (format == T_FORMAT_ZIP)
         return "\\unzip -o -q " + File_utils::shellEscape(archive) + " -d " +
                File_utils::shellEscape(folder);
-    return "\\tar -x" + compressionFlag(format) + "of " + File_utils::shellEscape(archive) +
-           " -C " + File_utils::shellEscape(folder);
+    return "\\tar --no-same-permissions -x" + compressionFlag(format) + "of " +
+           File_utils::shellEscape(archive) + " -C " + File_utils::shellEscape(folder);
 }
 
 bool Archive_utils::parseListing(const T_FORMAT format, const std::string& output,

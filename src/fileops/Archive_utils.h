@@ -33,7 +33,13 @@ std::string toolOf(const T_FORMAT format);
 // The listing: "\unzip -l ARCHIVE", "\tar -tv[zjJ]f ARCHIVE".
 std::string listLine(const T_FORMAT format, const std::string& archive);
 // Extraction into a folder: "\unzip -o -q ARCHIVE -d FOLDER",
-// "\tar -x[zjJ]of ARCHIVE -C FOLDER" (o: the owners are not restored).
+// "\tar --no-same-permissions -x[zjJ]of ARCHIVE -C FOLDER". Run as root,
+// tar would restore the owners and modes of the archive; a FAT card refuses
+// owners and set-user-ID modes it cannot hold ("Operation not permitted"),
+// and GNU tar then fails the whole extraction. o and
+// --no-same-permissions, which GNU's and BusyBox's tar both take, keep them
+// from trying (Info-ZIP's unzip restores owners only with -X, and never a
+// set-user-ID mode without -K).
 std::string extractLine(const T_FORMAT format, const std::string& archive,
                         const std::string& folder);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "Clock_utils.h"
+#include "OperationKind_utils.h"
 
 namespace
 {
@@ -20,24 +21,9 @@ const long long kMeasureEveryMs = 200;
 const long long kMeasureAfterMs = 250;
 
 using Clock_utils::nowMs;
-
-bool isTransfer(const COperation::T_KIND kind)
-{
-    return kind == COperation::T_KIND_COPY || kind == COperation::T_KIND_MOVE;
-}
-
-// Kinds whose consecutive items share one command.
-bool isGrouped(const COperation::T_KIND kind)
-{
-    return kind != COperation::T_KIND_RENAME && kind != COperation::T_KIND_MKDIR;
-}
-
-COperation::T_UNIT unitOf(const COperation::T_KIND kind)
-{
-    if (isTransfer(kind) || kind == COperation::T_KIND_EXTRACT)
-        return COperation::T_UNIT_BYTES;
-    return kind == COperation::T_KIND_DELETE ? COperation::T_UNIT_ENTRIES : COperation::T_UNIT_NONE;
-}
+using OperationKind_utils::isGrouped;
+using OperationKind_utils::isTransfer;
+using OperationKind_utils::unitOf;
 } // namespace
 
 const char COperation::kStagePrefix[] = ".commander-tmp-";
@@ -387,26 +373,7 @@ std::size_t COperation::countNotDone() const
     std::size_t notDone = 0;
     for (std::size_t i = m_first; i < m_end; ++i)
     {
-        bool done = true;
-        switch (m_kind)
-        {
-        case T_KIND_RENAME:
-        case T_KIND_DELETE:
-            // Done when the path is gone.
-            done = !File_utils::entryExists(m_paths[i]);
-            break;
-        case T_KIND_DISK_USED:
-            // du fails for a path that is not there.
-            done = File_utils::pathExists(m_paths[i]);
-            break;
-        default:
-        {
-            CTreeWalk::T_ENTRY entry;
-            done = CTreeWalk::entryOf(m_paths[i], entry) && entry.isDir;
-            break;
-        }
-        }
-        if (!done)
+        if (!OperationKind_utils::isDoneAfterFailure(m_kind, m_paths[i]))
             ++notDone;
     }
     return notDone;
@@ -592,26 +559,7 @@ std::string COperation::targetOf(const std::size_t index) const
 
 std::string COperation::commandWords() const
 {
-    switch (m_kind)
-    {
-    case T_KIND_COPY:
-        return "\\cp -r --";
-    case T_KIND_MOVE:
-    case T_KIND_RENAME:
-        return "\\mv --";
-    case T_KIND_DELETE:
-        return "\\rm -rf --";
-    case T_KIND_MKDIR:
-        return "\\mkdir -p --";
-    case T_KIND_DISK_USED:
-    default:
-    {
-        // One command gives du's own total; several give kilobytes to add.
-        const CCommandPlan::T_COMMAND all = CCommandPlan::next(
-            "du -csh --", m_paths, 0, std::string(), m_limits, [](std::size_t) { return true; });
-        return all.end == m_paths.size() ? "du -csh --" : "du -csk --";
-    }
-    }
+    return OperationKind_utils::commandWords(m_kind, m_paths, m_limits);
 }
 
 bool COperation::isStaged(const std::size_t index) const

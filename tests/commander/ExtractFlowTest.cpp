@@ -156,8 +156,9 @@ TEST_P(ExtractFlow, EveryFormatGoesThroughTheTemporaryFolderIntoItsFinalNames)
         // placed, and written again.
         const T_TEXTS runs = fs.eventsOf("run");
         ASSERT_EQ(2u, runs.size());
-        EXPECT_EQ(0u, runs[1].find(std::string(name) == "a.zip" ? "run \\unzip -o -q /src/a.zip -d "
-                                                                : "run \\tar -x"));
+        EXPECT_EQ(0u, runs[1].find(std::string(name) == "a.zip"
+                                       ? "run \\unzip -o -q /src/a.zip -d "
+                                       : "run \\tar --no-same-permissions -x"));
         EXPECT_NE(std::string::npos, runs[1].find("/dst/<tmp>"));
         const T_TEXTS events = fs.events();
         const T_TEXTS expectedTail = {"sync /dst/<tmp>", "rename /dst/<tmp>/game /dst/game",

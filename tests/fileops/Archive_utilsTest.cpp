@@ -200,12 +200,16 @@ TEST(Archive_utils, FormatsToolsAndCommandLines)
     } cases[] = {
         {"/a b/x.ZIP", T_FORMAT_ZIP, "\\unzip -l /a\\ b/x.ZIP",
          "\\unzip -o -q /a\\ b/x.ZIP -d /d\\ ir"},
-        {"/x.tar", T_FORMAT_TAR, "\\tar -tvf /x.tar", "\\tar -xof /x.tar -C /d\\ ir"},
-        {"/x.Tar.Gz", T_FORMAT_TAR_GZ, "\\tar -tvzf /x.Tar.Gz", "\\tar -xzof /x.Tar.Gz -C /d\\ ir"},
-        {"/x.tgz", T_FORMAT_TAR_GZ, "\\tar -tvzf /x.tgz", "\\tar -xzof /x.tgz -C /d\\ ir"},
+        {"/x.tar", T_FORMAT_TAR, "\\tar -tvf /x.tar",
+         "\\tar --no-same-permissions -xof /x.tar -C /d\\ ir"},
+        {"/x.Tar.Gz", T_FORMAT_TAR_GZ, "\\tar -tvzf /x.Tar.Gz",
+         "\\tar --no-same-permissions -xzof /x.Tar.Gz -C /d\\ ir"},
+        {"/x.tgz", T_FORMAT_TAR_GZ, "\\tar -tvzf /x.tgz",
+         "\\tar --no-same-permissions -xzof /x.tgz -C /d\\ ir"},
         {"/x.tar.bz2", T_FORMAT_TAR_BZ2, "\\tar -tvjf /x.tar.bz2",
-         "\\tar -xjof /x.tar.bz2 -C /d\\ ir"},
-        {"/x.tar.xz", T_FORMAT_TAR_XZ, "\\tar -tvJf /x.tar.xz", "\\tar -xJof /x.tar.xz -C /d\\ ir"},
+         "\\tar --no-same-permissions -xjof /x.tar.bz2 -C /d\\ ir"},
+        {"/x.tar.xz", T_FORMAT_TAR_XZ, "\\tar -tvJf /x.tar.xz",
+         "\\tar --no-same-permissions -xJof /x.tar.xz -C /d\\ ir"},
     };
     for (const auto& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include "CCheckWindow.h"
 #include "CDialog.h"
+#include "CListingWindow.h"
 #include "CProgressWindow.h"
 #include "Globals.h"
 #include "TestSupport.h"
@@ -44,10 +45,12 @@ void ScriptedScreen::render(const bool) const
 {
     clearBackground();
     const CWindow* top = Globals::g_windows.back();
-    // The progress window of an operation and the window of the checks
-    // before it are no dialogs: they take no answer.
+    // The progress window of an operation and the windows of the checks
+    // before it and of an archive's listing are no dialogs: they take no
+    // answer.
     if (top == this || dynamic_cast<const CProgressWindow*>(top) != NULL ||
-        dynamic_cast<const CCheckWindow*>(top) != NULL)
+        dynamic_cast<const CCheckWindow*>(top) != NULL ||
+        dynamic_cast<const CListingWindow*>(top) != NULL)
         return;
     top->render(true);
     m_pictures.push_back(copyOfScreen());

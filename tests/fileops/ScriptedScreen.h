@@ -18,7 +18,7 @@
 // is cancelled with SDLK_LALT and still counted, so a question that nobody
 // expected fails the test instead of hanging it. The progress window of an
 // operation and the window of the checks before a copy or move are not
-// counted: they read no answer.
+// counted, nor is the window of an archive's listing: they read no answer.
 class ScriptedScreen : public CWindow
 {
 public:

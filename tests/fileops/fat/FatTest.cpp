@@ -1,19 +1,22 @@
 // The file operations on a real FAT file system, run inside User-mode Linux
 // by tools/test_fat.sh: FAT_CARD names a mounted 64 MiB vfat card and
 // FAT_BIG_CARD a 6 GiB one, both with 4 KiB clusters; the sources live in
-// TMPDIR, a memory file system. FAT_TOOLS says whose cp, mv, rm, mkdir and
-// sh run: "gnu" or "busybox". Without FAT_CARD every test is skipped.
+// TMPDIR, a memory file system. FAT_TOOLS says whose cp, mv, rm, mkdir,
+// unzip, tar and sh run: "gnu" or "busybox". Without FAT_CARD every test is
+// skipped.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "CResourceManager.h"
 #include "Check_utils.h"
+#include "Extract_utils.h"
 #include "File_utils.h"
 #include "Operation_utils.h"
 #include "ScriptedScreen.h"
@@ -154,6 +157,11 @@ TEST_F(Fat, TheCommandsAreTheOnesAskedFor)
     const std::string sh = outputOf("/bin/sh --help 2>&1");
     EXPECT_EQ(busybox, cp.find("BusyBox") != std::string::npos) << cp;
     EXPECT_EQ(busybox, sh.find("BusyBox") != std::string::npos) << sh;
+    for (const std::string tool : {"unzip", "tar"})
+    {
+        const std::string help = outputOf(tool + " --help 2>&1");
+        EXPECT_EQ(busybox, help.find("BusyBox") != std::string::npos) << help;
+    }
     EXPECT_NE(std::string::npos,
               outputOf("grep ' " + env("FAT_CARD") + " ' /proc/mounts").find(" vfat "));
 }
@@ -424,5 +432,55 @@ TEST_F(Fat, FilesOf4GiBOrMoreAreAskedAboutAndNothingIsWritten)
     EXPECT_TRUE(showsQuestion(screen, 0, {"huge.bin (4 GiB or more)"}));
     EXPECT_EQ(T_TEXTS{"small.txt"}, listDir(big));
     EXPECT_EQ(before - kCluster, Check_utils::fileSystemOf(big).freeBytes);
+}
+
+TEST_F(Fat, ArchivesAreExtractedWholeAndByteForByte)
+{
+    // Nested folders, a file of many clusters, an empty one, and what the
+    // card cannot keep: owners it does not know, a set-user-ID program, a
+    // private file and folder, which unzip and tar run as root try to
+    // restore.
+    const std::string tree = m_memory / "tree";
+    for (const char* path : {"", "/game", "/game/data", "/game/data/deep"})
+        makeDir(tree + path);
+    std::string level;
+    for (unsigned int i = 0; i < 300000; ++i)
+        level += static_cast<char>((i * 7919u) >> 3);
+    writeFile(tree + "/game/data/level1.bin", level);
+    writeFile(tree + "/game/data/deep/x.txt", "x");
+    writeFile(tree + "/game/data/empty", "");
+    writeFile(tree + "/game/readme.txt", "read me");
+    writeFile(tree + "/game/run.sh", "#!/bin/sh\necho run\n");
+    writeFile(tree + "/game/private", "mine");
+    writeFile(tree + "/top.txt", "top");
+    // Owned by a user the card does not know; chown drops set-user-ID, so
+    // the modes come after.
+    ASSERT_EQ("", outputOf("chown -R 1234:1234 '" + tree + "' 2>&1"));
+    ASSERT_EQ(0, chmod((tree + "/game/run.sh").c_str(), 04755));
+    ASSERT_EQ(0, chmod((tree + "/game/private").c_str(), 0600));
+    ASSERT_EQ(0, chmod((tree + "/game/data").c_str(), 0700));
+    // GNU's tools make the archives, whoever extracts them.
+    ASSERT_EQ("", outputOf("(cd '" + tree + "' && /usr/bin/zip -qry '" + m_src +
+                           "/a.zip' game top.txt && /usr/bin/tar -czf '" + m_src +
+                           "/b.tar.gz' game top.txt) 2>&1"));
+    const T_LISTING expected = TreeListing::list(tree);
+    for (const std::string name : {"a.zip", "b.tar.gz"})
+    {
+        SCOPED_TRACE(name);
+        const std::string into = makeFolder(env("FAT_CARD"));
+        ScriptedScreen screen;
+        Extract_utils::extract(TestSupport::screenUser(), m_src + "/" + name, into);
+        EXPECT_EQ(0u, screen.getNbDialogs()) << "no question, no Error: box";
+        EXPECT_EQ((T_TEXTS{"game", "top.txt"}), listDir(into)) << "no temporary folder left";
+        // Entry by entry: a listing holds the whole of every file.
+        const T_LISTING extracted = TreeListing::list(into);
+        EXPECT_EQ(expected.size(), extracted.size());
+        for (const auto& entry : expected)
+        {
+            const auto found = extracted.find(entry.first);
+            EXPECT_TRUE(found != extracted.end() && found->second == entry.second)
+                << entry.first << " differs";
+        }
+    }
 }
 } // namespace

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Process 1 inside User-mode Linux (tools/test_fat.sh): mounts the two FAT
 # cards with the kernel's own vfat driver and runs the FAT tests on them
-# twice: with GNU coreutils, then with BusyBox's cp, mv, rm, mkdir first on
-# the search path and BusyBox's sh as /bin/sh, as on the device. Ends with
-# the line "fat stage: gnu=N busybox=N" (the exit statuses) and powers off.
+# twice: with GNU coreutils, Info-ZIP's unzip and GNU tar, then with
+# BusyBox's cp, mv, rm, mkdir, unzip and tar first on the search path and
+# BusyBox's sh as /bin/sh, as on the device. Ends with the line
+# "fat stage: gnu=N busybox=N" (the exit statuses) and powers off.
 root=${UML_ROOT:?UML_ROOT not set}
 work=${FAT_WORK:?FAT_WORK not set}
 BB=$root/bin/busybox
@@ -15,7 +16,7 @@ for m in fs/fat/fat.ko fs/fat/vfat.ko fs/nls/nls_cp437.ko fs/nls/nls_iso8859-1.k
     $BB insmod "$modules/$m"
 done
 $BB mkdir -p /mnt/card /mnt/big /mnt/tmp /mnt/busybox
-for applet in cp mv rm mkdir; do $BB ln -s "$BB" "/mnt/busybox/$applet"; done
+for applet in cp mv rm mkdir unzip tar; do $BB ln -s "$BB" "/mnt/busybox/$applet"; done
 
 # Each run starts on freshly made, empty cards.
 run() {
