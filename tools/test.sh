@@ -6,7 +6,8 @@
 #      libraries are not built with the sanitizers);
 #   3. the end-to-end tests: the real program in Xvfb on a simulated memory card;
 #   4. the file operations on real FAT cards, inside User-mode Linux, with GNU
-#      coreutils and with BusyBox, and power cuts during and right after a copy;
+#      coreutils and with BusyBox, and power cuts during and right after a copy
+#      and an extraction;
 #   5. the unit tests built as the device's program is (the release 1
 #      toolchain: MIPS32 release 1, no FPU, musl, static), under qemu on a
 #      release 1 core without an FPU (4Kc), with the census of the program's

@@ -7,13 +7,15 @@
 # big.img. For each cut point the card is made afresh, the machine started
 # with the copy (power_cut_init.sh, POWERCUT=run) and killed with its whole
 # process group as soon as the copy says it reached that point; a second
-# start checks the card. Ends with "power cut: failed=N" (0 when every
+# start checks the card. Then the same for the extraction of a .tar.gz
+# (power_cut_probe's extract). Ends with "power cut: failed=N" (0 when every
 # check held). Run as the unprivileged user of tools/test_fat.sh.
 set -uo pipefail
 uml=${1:?usage: power_cut.sh UML_ROOT WORK}
 work=${2:?usage: power_cut.sh UML_ROOT WORK}
 points=("writing 1" "syncing 1" "placed 1" "writing 2" "syncing 2" "placed 2"
     "writing 3" "syncing 3" "placed 3" "done")
+extract_points=("writing 1" "syncing 1" "placed 1" "done")
 failed=0
 
 # fsck's lines that a cut right after done may show: the dirty bit, and the
@@ -57,24 +59,34 @@ boot() {
     [ -z "$point" ] || [ $found = 1 ]
 }
 
+# One cut and the check after it: tools, point, scenario (empty: the copy).
+cut_and_check() {
+    local tools=$1 point=$2 scenario=$3 log
+    echo "=== power cut at \"$point\" with $tools${scenario:+ ($scenario)}"
+    "$uml/sbin/mkfs.vfat" -F 32 -s 8 -n CARD "$work/card.img" >/dev/null 2>&1
+    if ! boot "$point" POWERCUT=run FAT_TOOLS=$tools ${scenario:+SCENARIO=$scenario}; then
+        echo "FAILED: it never reached \"$point\""
+        failed=$((failed + 1))
+        return
+    fi
+    # One word on the kernel's command line.
+    log=$(boot "" POWERCUT=check FAT_TOOLS=$tools POINT="${point// /-}" \
+        ${scenario:+SCENARIO=$scenario})
+    echo "$log" | grep -E '^(fsck|powercut|FAILED)'
+    if ! echo "$log" | grep -q '^powercut check: ok'; then
+        failed=$((failed + 1))
+    elif [ "$point" = done ] && echo "$log" | grep '^fsck: ' | grep -qvE "$benign"; then
+        echo "FAILED: fsck.vfat finds more than the dirty bit after a cut right after done"
+        failed=$((failed + 1))
+    fi
+}
+
 for tools in gnu busybox; do
     for point in "${points[@]}"; do
-        echo "=== power cut at \"$point\" with $tools"
-        "$uml/sbin/mkfs.vfat" -F 32 -s 8 -n CARD "$work/card.img" >/dev/null 2>&1
-        if ! boot "$point" POWERCUT=run FAT_TOOLS=$tools; then
-            echo "FAILED: the copy never reached \"$point\""
-            failed=$((failed + 1))
-            continue
-        fi
-        # One word on the kernel's command line.
-        log=$(boot "" POWERCUT=check FAT_TOOLS=$tools POINT="${point// /-}")
-        echo "$log" | grep -E '^(fsck|powercut|FAILED)'
-        if ! echo "$log" | grep -q '^powercut check: ok'; then
-            failed=$((failed + 1))
-        elif [ "$point" = done ] && echo "$log" | grep '^fsck: ' | grep -qvE "$benign"; then
-            echo "FAILED: fsck.vfat finds more than the dirty bit after a cut right after done"
-            failed=$((failed + 1))
-        fi
+        cut_and_check "$tools" "$point" ""
+    done
+    for point in "${extract_points[@]}"; do
+        cut_and_check "$tools" "$point" extract
     done
 done
 echo "power cut: failed=$failed"

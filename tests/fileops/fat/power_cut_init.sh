@@ -5,7 +5,8 @@
 # machine. POWERCUT=check: the next start; checks the card with fsck.vfat -n
 # (its lines prefixed "fsck: ") before mounting it, then its files
 # (power_cut_probe check). FAT_TOOLS=busybox puts BusyBox's cp, mv, rm,
-# mkdir and sh in place, as on the device.
+# mkdir, unzip, tar and sh in place, as on the device. SCENARIO=extract
+# runs and checks the extraction of an archive instead of the copy.
 root=${UML_ROOT:?UML_ROOT not set}
 work=${FAT_WORK:?FAT_WORK not set}
 BB=$root/bin/busybox
@@ -18,7 +19,7 @@ done
 $BB mkdir -p /mnt/card /mnt/busybox
 PATH=/usr/sbin:/usr/bin:/sbin:/bin
 if [ "$FAT_TOOLS" = busybox ]; then
-    for applet in cp mv rm mkdir; do $BB ln -s "$BB" "/mnt/busybox/$applet"; done
+    for applet in cp mv rm mkdir unzip tar; do $BB ln -s "$BB" "/mnt/busybox/$applet"; done
     $BB mount --bind "$BB" /bin/sh
     PATH=/mnt/busybox:$PATH
 fi
@@ -26,12 +27,12 @@ export PATH
 case "$POWERCUT" in
 run)
     $BB mount -t vfat /dev/ubda /mnt/card &&
-        "$work/power_cut_probe" run /mnt/card /mnt/src
+        "$work/power_cut_probe" run /mnt/card /mnt/src $SCENARIO
     echo "powercut: the probe ended"
     ;;
 check)
     $root/sbin/fsck.vfat -n /dev/ubda 2>/dev/null | $BB sed 's/^/fsck: /'
-    $BB mount -t vfat /dev/ubda /mnt/card && "$work/power_cut_probe" check /mnt/card "$POINT"
+    $BB mount -t vfat /dev/ubda /mnt/card && "$work/power_cut_probe" check /mnt/card "$POINT" $SCENARIO
     $BB umount /mnt/card
     ;;
 esac

@@ -1,5 +1,5 @@
-// The program's copy on a FAT card, cut by a power loss, run inside
-// User-mode Linux by tests/fileops/fat/power_cut.sh:
+// The program's copy and extraction on a FAT card, cut by a power loss, run
+// inside User-mode Linux by tests/fileops/fat/power_cut.sh:
 //   power_cut_probe run CARD SOURCES   writes an old save.dat (8 MiB) and an
 //       old folder games (files of 1 MiB, and one of its own) on the card,
 //       made durable, makes the sources in memory (a folder of 204 files,
@@ -13,20 +13,29 @@
 //       a final name is whole, save.dat is the old or the new one and can be
 //       read, every file of games is old or new (the old one of its own
 //       stays), and after a cut at "done" everything is there.
+//   power_cut_probe run CARD SOURCES extract   packs a folder pack (48 files,
+//       4 MiB, and a folder deep) and a file top.bin into pack.tar.gz with
+//       GNU tar, extracts it onto the card as "Extract here" does, and says
+//       where it is as above; check CARD POINT extract: pack and top.bin
+//       are each absent or whole, and after a cut at "done" both are there.
 // Ends with "powercut check: ok" or lines starting with "FAILED:".
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "Archive_utils.h"
 #include "COperation.h"
+#include "CSystemFileSystem.h"
 
 namespace
 {
@@ -335,14 +344,144 @@ int check(const std::string& card, const std::string& point)
     fflush(stdout);
     return ok ? 0 : 1;
 }
+const int kNbPacked = 48;
+const char kDeep[] = "deep/inner.bin";
+const std::size_t kTopSize = 1024 * 1024;
+
+// The files of the archive's folder pack, as paths below it.
+std::vector<std::string> packedFiles()
+{
+    std::vector<std::string> files(1, kDeep);
+    for (int i = 0; i < kNbPacked; ++i)
+        files.push_back(fileName(i));
+    return files;
+}
+
+// The system's file system that says when the first entry of an extraction
+// got its final name: the last steps may run within one update, too soon to
+// be seen from outside.
+class CPlacingFileSystem : public CSystemFileSystem
+{
+public:
+    virtual int renameEntry(const std::string& from, const std::string& to)
+    {
+        const int result = CSystemFileSystem::renameEntry(from, to);
+        if (result == 0 && !m_placed)
+        {
+            m_placed = true;
+            say("placed 1");
+        }
+        return result;
+    }
+
+private:
+    bool m_placed = false;
+};
+
+int runExtraction(const std::string& card, const std::string& sources)
+{
+    const std::string tree = sources + "/tree";
+    mkdir(sources.c_str(), 0755);
+    mkdir(tree.c_str(), 0755);
+    mkdir((tree + "/pack").c_str(), 0755);
+    mkdir((tree + "/pack/deep").c_str(), 0755);
+    for (const std::string& file : packedFiles())
+    {
+        if (!writeFile(tree + "/pack/" + file, content(file, kFileSize)))
+            return 1;
+    }
+    if (!writeFile(tree + "/top.bin", content("top.bin", kTopSize)))
+        return 1;
+    const std::string archive = sources + "/pack.tar.gz";
+    if (system(("/usr/bin/tar -czf " + archive + " -C " + tree + " pack top.bin").c_str()) != 0)
+        return 1;
+    say("prepared");
+
+    CPlacingFileSystem fileSystem;
+    COperation operation(COperation::T_KIND_EXTRACT, {archive}, card, fileSystem);
+    operation.setExtraction(CExtraction(Archive_utils::T_FORMAT_TAR_GZ, archive,
+                                        std::set<std::string>(), std::set<std::string>()));
+    const COperation::T_PROGRESS& progress = operation.getProgress();
+    bool writing = false;
+    bool syncing = false;
+    while (operation.update() != COperation::T_STATE_DONE)
+    {
+        if (!writing && progress.phase == COperation::T_PHASE_RUNNING && isWriting(card))
+        {
+            writing = true;
+            say("writing 1");
+        }
+        if (!syncing && progress.phase == COperation::T_PHASE_SYNCING)
+        {
+            syncing = true;
+            say("syncing 1");
+        }
+        if (!operation.waitForCommand(2))
+            poll(NULL, 0, 2);
+    }
+    printf("powercut: extracted 5 MiB in %d files; failed %zu\n", kNbPacked + 2,
+           operation.getNbFailed());
+    say("done");
+    for (;;)
+        pause();
+}
+
+int checkExtraction(const std::string& card, const std::string& point)
+{
+    bool ok = true;
+    auto fail = [&ok](const std::string& what) {
+        printf("FAILED: %s\n", what.c_str());
+        ok = false;
+    };
+    std::string pack = "absent";
+    std::string top = "absent";
+    int leftovers = 0;
+    for (const std::string& name : names(card))
+    {
+        const std::string path = card + "/" + name;
+        std::string bytes;
+        if (isStage(name))
+            ++leftovers;
+        else if (name == "pack")
+        {
+            // The folder gets its name whole, or not at all.
+            if (names(path).size() != static_cast<std::size_t>(kNbPacked + 1))
+                fail("pack holds " + std::to_string(names(path).size()) + " entries");
+            for (const std::string& file : packedFiles())
+            {
+                if (!readFile(path + "/" + file, bytes) || bytes != content(file, kFileSize))
+                    fail("pack/" + file + " is cut (" + std::to_string(bytes.size()) + " bytes)");
+            }
+            pack = "whole";
+        }
+        else if (name == "top.bin")
+        {
+            if (!readFile(path, bytes) || bytes != content("top.bin", kTopSize))
+                fail("top.bin is cut (" + std::to_string(bytes.size()) + " bytes)");
+            top = "whole";
+        }
+        else
+            fail("unexpected entry " + name);
+    }
+    if (point == "done" && (pack != "whole" || top != "whole" || leftovers != 0))
+        fail("a cut right after done must find everything done");
+    printf("powercut check: cut at %s: pack %s, top.bin %s, %d temporary folders left\n",
+           point.c_str(), pack.c_str(), top.c_str(), leftovers);
+    if (ok)
+        printf("powercut check: ok\n");
+    fflush(stdout);
+    return ok ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "run")
-        return run(argv[2], argv[3]);
-    if (argc == 4 && std::string(argv[1]) == "check")
-        return check(argv[2], argv[3]);
-    fprintf(stderr, "usage: power_cut_probe run CARD SOURCES | check CARD POINT\n");
+    const bool extraction = argc == 5 && std::string(argv[4]) == "extract";
+    if ((argc == 4 || extraction) && std::string(argv[1]) == "run")
+        return extraction ? runExtraction(argv[2], argv[3]) : run(argv[2], argv[3]);
+    if ((argc == 4 || extraction) && std::string(argv[1]) == "check")
+        return extraction ? checkExtraction(argv[2], argv[3]) : check(argv[2], argv[3]);
+    fprintf(stderr, "usage: power_cut_probe run CARD SOURCES [extract] | check CARD POINT "
+                    "[extract]\n");
     return 2;
 }
