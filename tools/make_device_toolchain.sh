@@ -18,20 +18,22 @@
 # needs are generated (no compiler is built), then libgcc (without its
 # fixed-point routines) and libstdc++-v3 (static, without precompiled
 # headers, the filesystem TS or documents) are configured and built with the
-# existing compilers. Then zlib, libpng, FreeType, FriBidi, HarfBuzz (its
+# existing compilers. Then zlib, libpng, libjpeg-turbo (without its SIMD code
+# and without the TurboJPEG API), giflib, FreeType, FriBidi, HarfBuzz (its
 # single-file build, with FreeType, no glib) and SDL 1.2 (the framebuffer
 # console and dummy video drivers only), with pkg-config files, and GoogleTest
 # for the unit tests. SDL_image and SDL_ttf are not among them: the device's
 # program draws its texts and reads its images with its own small layer over
-# FreeType and libpng.
+# FreeType, libpng, libjpeg and giflib.
 #
-# A cold run on a 2-core x86-64 machine (Xeon, December 2026) took about
-# 5 minutes of CPU time (user and system) and 5 to 6 minutes of wall time,
-# step by step in CPU seconds: fetching the sources 1, musl 40, unpacking
-# gcc 15, gcc's headers 40, libgcc 15, libstdc++ 80, zlib 3, libpng 14,
-# FreeType 22, FriBidi 7, HarfBuzz 35, SDL 20, GoogleTest 12; installing the host packages
-# adds about 10 s of CPU and 15 s of wall time. Each step logs its wall and
-# CPU seconds on standard error.
+# A cold run on a 2-core x86-64 machine (Xeon, December 2026), beside other
+# builds (load average about 4), took 384 s of CPU time (user and system)
+# and 493 s of wall time (5 to 6 minutes on a quiet machine), step by step in
+# CPU seconds: fetching the sources 2, musl 41, unpacking gcc 15, gcc's
+# headers 49, libgcc 17, libstdc++ 100, zlib 3, libpng 17, libjpeg-turbo 13,
+# giflib 1, FreeType 26, FriBidi 7, HarfBuzz 37, SDL 23, GoogleTest 18;
+# installing the host packages adds about 10 s of CPU and 15 to 30 s of wall
+# time. Each step logs its wall and CPU seconds on standard error.
 #
 # The result lives in ${XDG_CACHE_HOME:-$HOME/.cache}/commander/device-toolchain-<FORMAT>:
 #   bin/mipsel-linux-musl-gcc, -g++, -ar, ...   the compilers and tools
@@ -44,12 +46,13 @@
 set -euo pipefail
 
 # Bump when what the toolchain holds or how it is built changes.
-FORMAT=3
+FORMAT=4
 TRIPLE=mipsel-linux-musl
 CROSS=mipsel-linux-gnu-
 GCC_VERSION=12
 ARCH_FLAGS="-march=mips32 -msoft-float"
-SOURCES=(musl gcc-12 zlib libpng1.6 freetype fribidi harfbuzz libsdl1.2 googletest)
+SOURCES=(musl gcc-12 zlib libpng1.6 libjpeg-turbo giflib freetype fribidi harfbuzz libsdl1.2
+    googletest)
 HOST_PACKAGES=(g++-mipsel-linux-gnu dpkg-dev xz-utils bzip2 make libgmp-dev libmpfr-dev libmpc-dev
     flex bison pkg-config cmake qemu-user-static)
 JOBS=2
@@ -351,6 +354,65 @@ libpng() {
     cp LICENSE "$T/licenses/libpng.LICENSE"
 }
 
+# libjpeg-turbo's libjpeg (the libjpeg 6.2 interface) as a static library
+# only: its SIMD code is for MIPS DSPr2 at best, which release 1 lacks, and
+# its command-line programs and the TurboJPEG library are not needed.
+libjpeg() {
+    lib_env
+    unpack libjpeg-turbo
+    local src="$BUILD/libjpeg-turbo" obj="$BUILD/libjpeg-turbo/build"
+    cmake -S "$src" -B "$obj" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=mipsel \
+        -DCMAKE_C_COMPILER="$T/bin/$TRIPLE-gcc" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=/usr/lib \
+        -DCMAKE_INSTALL_INCLUDEDIR=/usr/include -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DREQUIRE_SIMD=OFF
+    cmake --build "$obj" -j$JOBS --target jpeg-static
+    cp "$obj/libjpeg.a" "$S/usr/lib/"
+    cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$obj/jconfig.h" "$S/usr/include/"
+    cp "$obj/pkgscripts/libjpeg.pc" "$S/usr/lib/pkgconfig/"
+    grep -q '^libdir=/usr/lib$' "$S/usr/lib/pkgconfig/libjpeg.pc" || {
+        echo "libjpeg.pc names another library folder than /usr/lib"
+        return 1
+    }
+    cp "$src/LICENSE.md" "$T/licenses/libjpeg-turbo.LICENSE.md"
+    cp "$src/README.ijg" "$T/licenses/libjpeg-turbo.README.ijg"
+}
+
+# giflib's library from its C files (its Makefile would build the shared one
+# and the utilities too), with a pkg-config file of our own.
+giflib() {
+    lib_env
+    unpack giflib
+    cd "$BUILD/giflib"
+    local sources c
+    # The library's files as its Makefile lists them (over several lines).
+    # shellcheck disable=SC2016 # make expands $(SOURCES), not the shell
+    sources=$(printf 'print-sources:\n\t@echo $(SOURCES)\n' | make -s -f Makefile -f - print-sources)
+    [ -n "$sources" ] || { echo "giflib's Makefile lists no SOURCES"; return 1; }
+    rm -f ./*.o
+    for c in $sources; do
+        $CC $CFLAGS -Wall -c "$c" -o "${c%.c}.o"
+    done
+    # shellcheck disable=SC2046
+    $AR rcs "$S/usr/lib/libgif.a" $(for c in $sources; do echo "${c%.c}.o"; done)
+    cp gif_lib.h "$S/usr/include/"
+    local version
+    version=$(awk '/#define GIFLIB_MAJOR/ { a = $3 } /#define GIFLIB_MINOR/ { b = $3 }
+        /#define GIFLIB_RELEASE/ { c = $3 } END { printf "%s.%s.%s", a, b, c }' gif_lib.h)
+    cat >"$S/usr/lib/pkgconfig/gif.pc" <<EOF
+prefix=/usr
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: giflib
+Description: GIF reading and writing library
+Version: $version
+Libs: -L\${libdir} -lgif
+Cflags: -I\${includedir}
+EOF
+    cp COPYING "$T/licenses/giflib.COPYING"
+}
+
 freetype() {
     lib_env
     unpack freetype
@@ -466,6 +528,8 @@ step libgcc libgcc
 step libstdc++ libstdcxx
 step zlib zlib
 step libpng libpng
+step libjpeg libjpeg
+step giflib giflib
 step freetype freetype
 step fribidi fribidi
 step harfbuzz harfbuzz

@@ -8,7 +8,11 @@
 #     Debian's libraries prints: a conjunct (क्ष), a vowel sign drawn before
 #     its consonant (ि), the same glyphs at the same places, the same pixels;
 #   - the census (tools/census_mips32.sh) finds no release 2 and no
-#     floating-point instruction in the probe and in BusyBox.
+#     floating-point instruction in the probe, in BusyBox and in the whole
+#     of libjpeg and giflib;
+#   - that BusyBox, on a release 1 core, extracts .zip, .tar, .tar.gz,
+#     .tar.bz2 and .tar.xz archives as made by zip and GNU tar, byte for byte
+#     (tools/check_busybox_archives.sh).
 #
 #   tools/test_device_toolchain.sh [--no-machine]
 # With --no-machine the release 1 machine is neither built nor checked.
@@ -69,8 +73,16 @@ fi
 phase_done "shaping probe"
 
 phase "census"
-programs=("$BUILD/shaping_probe.device")
+# The picture libraries whole, not only what a program takes of them.
+programs=("$BUILD/shaping_probe.device" "$TOOLCHAIN/sysroot/usr/lib/libjpeg.a"
+    "$TOOLCHAIN/sysroot/usr/lib/libgif.a")
 [ "$MACHINE" = 0 ] || programs+=("$MACHINE_DIR/busybox")
 "$ROOT/tools/census_mips32.sh" "${programs[@]}" || status=1
 phase_done "census"
+
+if [ "$MACHINE" = 1 ]; then
+    phase "BusyBox's unzip and tar"
+    "$ROOT/tools/check_busybox_archives.sh" "$MACHINE_DIR/busybox" 4Kc || status=1
+    phase_done "BusyBox's unzip and tar"
+fi
 exit "$status"

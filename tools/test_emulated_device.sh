@@ -2,7 +2,8 @@
 # Runs the device package on the emulated handheld (tools/emulated_device/)
 # and drives it as its owner would: browsing with every button, copying onto
 # the card and stopping a copy, the text viewer, a new folder typed on the
-# on-screen keyboard, "Disk info", "Execute" and "Quit"; then reads the card
+# on-screen keyboard, "Disk info", "Execute", a .zip extracted by BusyBox's
+# unzip, a photo shown fitted to the screen, and "Quit"; then reads the card
 # back from the host (tests/device/DeviceTest.cpp).
 #
 #   tools/test_emulated_device.sh [--trace] [--small] [--release1] [--old-kernel]
@@ -57,9 +58,25 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j2 --target test_device >/dev/null
 
 # The card's files besides the package: a folder and a letter to copy, a
-# film big enough for a copy that lasts until it is stopped, and a script.
+# film big enough for a copy that lasts until it is stopped, a script, and in
+# docs/sub an archive with nested folders (its tree stays in WORK/archive,
+# to compare with what the device extracts) and a 2400x1800 photo in four
+# coloured quarters (4.3 million pixels: more than the viewer decodes at
+# full size, so libjpeg decodes it at half size).
 rm -rf "$WORK"
-mkdir -p "$WORK/files"
+mkdir -p "$WORK/files" "$WORK/archive"
+(
+    cd "$WORK/archive"
+    mkdir -p "game/saves/slot 1" game/maps/empty
+    printf 'Start with A.\n' >game/readme.txt
+    head -c 300000 /dev/urandom >"game/saves/slot 1/state.bin"
+    : >game/saves/empty.sav
+    mkdir -p "$WORK/files/docs/sub"
+    zip -q -r -X "$WORK/files/docs/sub/games.zip" game
+)
+convert -size 2400x1800 xc:white -fill red -draw 'rectangle 0,0 1199,899' \
+    -fill lime -draw 'rectangle 1200,0 2399,899' -fill blue -draw 'rectangle 0,900 1199,1799' \
+    -quality 90 "$WORK/files/docs/sub/photo.jpg"
 (
     cd "$WORK/files"
     mkdir -p backup docs/sub

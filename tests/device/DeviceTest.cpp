@@ -5,7 +5,6 @@
 // machine, each going on from the screen the one before left; the last one
 // turns the machine off and reads the card from the host.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "DeviceScreen_utils.h"
 #include "E2eHarness.h"
 #include "EmulatedDevice.h"
 
@@ -120,9 +120,7 @@ int g_dumpW = 0;
 int g_dumpH = 0;
 
 // Dumps the emulated screen and cuts the program's 320x240 picture out of
-// it, found by what it shows: the first row of 320 pixels of the frame
-// colour, the top of its title band. Without one (the console is showing),
-// the top-left corner, on which no check of the program's screens holds.
+// it (DeviceScreen_utils::cutProgramScreen).
 std::string deviceScreen()
 {
     const std::string dump = work() + "/screen.ppm";
@@ -136,42 +134,7 @@ std::string deviceScreen()
     lastDump = SDL_GetTicks();
     if (g_device == NULL || !g_device->screendump(dump))
         return "";
-    SDL_Surface* whole = IMG_Load(dump.c_str());
-    if (whole == NULL)
-        return "";
-    g_dumpW = whole->w;
-    g_dumpH = whole->h;
-    SDL_LockSurface(whole);
-    const SDL_PixelFormat* format = whole->format;
-    auto isFrame = [&](int x, int y) {
-        const Uint8* p =
-            static_cast<const Uint8*>(whole->pixels) + y * whole->pitch + x * format->BytesPerPixel;
-        Uint32 value = format->BytesPerPixel == 1 ? *p : (p[0] | p[1] << 8 | p[2] << 16);
-        Uint8 r, g, b;
-        SDL_GetRGB(value, whole->format, &r, &g, &b);
-        return r >> 3 == kFrame.r >> 3 && g >> 2 == kFrame.g >> 2 && b >> 3 == kFrame.b >> 3;
-    };
-    int originX = 0, originY = 0;
-    bool found = false;
-    for (int y = 0; y + 240 <= whole->h && !found; ++y)
-        for (int x = 0, run = 0; x < whole->w && !found; ++x)
-        {
-            run = isFrame(x, y) ? run + 1 : 0;
-            if (run == 320 && x - 319 + 320 <= whole->w)
-            {
-                originX = x - 319;
-                originY = y;
-                found = true;
-            }
-        }
-    SDL_UnlockSurface(whole);
-    SDL_Surface* cut = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 24, 0xff, 0xff00, 0xff0000, 0);
-    SDL_Rect from = {static_cast<Sint16>(originX), static_cast<Sint16>(originY), 320, 240};
-    SDL_BlitSurface(whole, &from, cut, NULL);
-    const bool saved = SDL_SaveBMP(cut, picture.c_str()) == 0;
-    SDL_FreeSurface(cut);
-    SDL_FreeSurface(whole);
-    return saved ? picture : "";
+    return DeviceScreen_utils::cutProgramScreen(dump, picture, g_dumpW, g_dumpH) ? picture : "";
 }
 
 void press(const std::string& key, int times = 1)
@@ -548,10 +511,86 @@ TEST_F(Device, ExecutesAScriptAndTakesTheScreenBackAfterIt)
     EXPECT_TRUE(shot.showsText(kRightX + 2, 228, "Size:", kTextTitle));
 }
 
+// An archive and a photo, which test_emulated_device.sh puts in docs/sub:
+// ".." deep.txt games.zip photo.jpg there, and the archive's folder game
+// first once it is extracted. The archive is extracted by the device's
+// BusyBox (its unzip) onto the card, where the host reads it back at the end.
+const std::vector<std::string> kArchiveMenu = {"View", "Execute", "Extract here",
+                                               "Extract to /boot/local"};
+
+TEST_F(Device, ExtractsAZipOntoTheCardWithBusyBox)
+{
+    press("down", kRowDocs);
+    press("ctrl");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return titleIs(shot, kLeftX, "/boot/local/docs") && barOn(shot, kLeftX, 0);
+    }));
+    press("down");
+    press("ctrl");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return titleIs(shot, kLeftX, "/boot/local/docs/sub") && barOn(shot, kLeftX, 0) &&
+               nameOn(shot, kLeftX, 2, "games.zip", kTextNormal);
+    }));
+    press("down", 2);
+    press("ctrl");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return showsDialog(shot, "games.zip:", kArchiveMenu, rowTop(2));
+    }));
+    // "Extract here".
+    press("down", 2);
+    press("ctrl");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return !showsDialog(shot, "games.zip:", kArchiveMenu, rowTop(2)) &&
+               nameOn(shot, kLeftX, 1, "game", kTextDir) &&
+               nameOn(shot, kLeftX, 3, "games.zip", kTextNormal) &&
+               nameOn(shot, kLeftX, 4, "photo.jpg", kTextNormal) && rowEmpty(shot, kLeftX, 5);
+    }));
+    // Nothing else is left beside it, hidden or not (the files themselves
+    // are compared with the archive's at the end, from the host).
+    EXPECT_EQ("deep.txt\ngame\ngames.zip\nphoto.jpg\n",
+              g_device->run("ls -1A /boot/local/docs/sub"));
+}
+
+TEST_F(Device, ShowsAPhotoFittedToTheScreenAndGoesBack)
+{
+    // photo.jpg, 2400x1800 in four quarters (red, green, blue, white), is
+    // decoded at half size and fitted to the screen: whatever band the viewer
+    // keeps at the top, these points lie inside the four quarters.
+    press("tab");
+    press("down", 4);
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) { return barOn(shot, kLeftX, 4); }));
+    press("ctrl");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return showsDialog(shot, "photo.jpg:", {"View", "Execute"}, rowTop(4));
+    }));
+    press("ctrl");
+    const Rgb red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255};
+    ASSERT_TRUE(waitScreen([&](const Screenshot& shot) {
+        using DeviceScreen_utils::near;
+        return near(shot, 80, 70, red, 24) && near(shot, 240, 70, green, 24) &&
+               near(shot, 80, 185, blue, 24) && near(shot, 240, 185, kWhite, 24);
+    }));
+    Screenshot shot;
+    shot.save(artifact("device-photo.bmp"));
+    // B closes it, onto the panel as it was; B twice more and L: the top of
+    // the card, as the scenarios after this one expect it.
+    press("alt");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return titleIs(shot, kLeftX, "/boot/local/docs/sub") && barOn(shot, kLeftX, 4) &&
+               nameOn(shot, kLeftX, 4, "photo.jpg", kTextNormal);
+    }));
+    press("alt", 2);
+    press("tab");
+    ASSERT_TRUE(waitScreen([](const Screenshot& shot) {
+        return titleIs(shot, kLeftX, "/boot/local") && barOn(shot, kLeftX, 0);
+    }));
+}
+
 TEST_F(Device, QuitsWithStatusZeroAndGivesTheConsoleBack)
 {
-    // The program's peak memory after every scenario before this one: well
-    // inside the oldest devices' 32 MiB, which the kernel and the shell share.
+    // The program's peak memory after every scenario before this one, the
+    // 2400x1800 photo's among them: well inside the oldest devices' 32 MiB,
+    // which the kernel and the shell share.
     std::istringstream status(g_device->run("grep VmHWM /proc/$(pidof commander)/status"));
     std::string label;
     long peakKb = 0;
@@ -630,10 +669,12 @@ TEST_F(Device, TheCardIsSoundAndHoldsTheCopies)
                               output))
         << output;
     EXPECT_EQ(0, runCapturing("fsck.vfat -n '" + work() + "/partition.img'", output)) << output;
-    ASSERT_EQ(0, runCapturing("rm -rf '" + out + "' && mkdir '" + out +
-                                  "' && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i '" + card +
-                                  "@@1M' ::/backup ::/Saves ::/ran.txt ::/film.bin '" + out + "'",
-                              output))
+    ASSERT_EQ(
+        0, runCapturing("rm -rf '" + out + "' && mkdir '" + out +
+                            "' && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i '" + card +
+                            "@@1M' ::/backup ::/Saves ::/ran.txt ::/film.bin ::/docs/sub/game '" +
+                            out + "'",
+                        output))
         << output;
     const std::string files = work() + "/files";
     EXPECT_EQ(0, runCapturing("diff -r '" + files + "/docs' '" + out + "/backup/docs'", output))
@@ -644,6 +685,9 @@ TEST_F(Device, TheCardIsSoundAndHoldsTheCopies)
     struct stat info;
     EXPECT_TRUE(stat((out + "/Saves").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
     EXPECT_EQ("/boot/local\n", hostFile(out + "/ran.txt"));
+    // What the device's unzip extracted, byte for byte and folder for folder.
+    EXPECT_EQ(0, runCapturing("diff -r '" + work() + "/archive/game' '" + out + "/game'", output))
+        << output;
 }
 
 int main(int argc, char** argv)
