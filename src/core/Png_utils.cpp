@@ -26,6 +26,19 @@ void failRead(png_structp png, png_const_charp message)
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// A reader whose errors jump back to the caller's setjmp and whose
+// warnings are dropped; false, with SDL's error set, when it cannot be made.
+bool startReading(png_structp& png, png_infop& info)
+{
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, failRead, ignoreWarning);
+    info = png != NULL ? png_create_info_struct(png) : NULL;
+    if (info != NULL)
+        return true;
+    SDL_SetError("Couldn't start reading a PNG image");
+    png_destroy_read_struct(&png, NULL, NULL);
+    return false;
+}
+
 // The one fully transparent entry of a palette whose other entries are all
 // opaque; -1 when there is none or the palette has partly transparent ones.
 int transparentEntry(png_bytep alphas, const int count)
@@ -162,14 +175,10 @@ SDL_Surface* Png_utils::load(SDL_RWops* stream)
 {
     if (stream == NULL)
         return NULL;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, failRead, ignoreWarning);
-    png_infop info = png != NULL ? png_create_info_struct(png) : NULL;
-    if (info == NULL)
-    {
-        SDL_SetError("Couldn't start reading a PNG image");
-        png_destroy_read_struct(&png, NULL, NULL);
+    png_structp png = NULL;
+    png_infop info = NULL;
+    if (!startReading(png, info))
         return NULL;
-    }
     SDL_Surface* surface = NULL;
     std::vector<png_bytep> rows;
     if (!readImage(png, info, stream, surface, rows))
@@ -284,14 +293,10 @@ bool readPicture(png_structp png, png_infop info, FILE* file, T_PICTURE_READ& re
 SDL_Surface* Png_utils::loadPicture(FILE* file, Picture_utils::T_LOAD& result)
 {
     result = Picture_utils::T_LOAD_BROKEN;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, failRead, ignoreWarning);
-    png_infop info = png != NULL ? png_create_info_struct(png) : NULL;
-    if (info == NULL)
-    {
-        SDL_SetError("Couldn't start reading a PNG image");
-        png_destroy_read_struct(&png, NULL, NULL);
+    png_structp png = NULL;
+    png_infop info = NULL;
+    if (!startReading(png, info))
         return NULL;
-    }
     T_PICTURE_READ read;
     read.surface = NULL;
     read.result = Picture_utils::T_LOAD_BROKEN;

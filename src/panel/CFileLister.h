@@ -58,6 +58,10 @@ public:
     struct T_ORDER
     {
         T_ORDER() : sort(T_SORT_NAME), descending(false), showHidden(true) {}
+        T_ORDER(const T_SORT sortBy, const bool isDescending, const bool showsHidden)
+            : sort(sortBy), descending(isDescending), showHidden(showsHidden)
+        {
+        }
         bool operator==(const T_ORDER& other) const
         {
             return sort == other.sort && descending == other.descending &&

@@ -12,15 +12,6 @@ namespace
 {
 typedef CFileLister::T_ORDER Order;
 
-Order order(const CFileLister::T_SORT sort, const bool descending, const bool showHidden)
-{
-    Order result;
-    result.sort = sort;
-    result.descending = descending;
-    result.showHidden = showHidden;
-    return result;
-}
-
 class ListingUtilsTest : public testing::Test
 {
 protected:
@@ -48,13 +39,13 @@ TEST_F(ListingUtilsTest, TheFileGivesTheOrderAndTheDefaultsForWhatIsBroken)
         {nullptr, Order()},
         {"", Order()},
         {"sort=extension\norder=descending\nhidden=hidden\n",
-         order(S::T_SORT_EXTENSION, true, false)},
-        {"sort=size\n", order(S::T_SORT_SIZE, false, true)},
-        {"sort=date\norder=descending\n", order(S::T_SORT_DATE, true, true)},
-        {"sort=Size\norder=descending\n", order(S::T_SORT_NAME, true, true)},
-        {"sort=sizes\nhidden=hidden\n", order(S::T_SORT_NAME, false, false)},
-        {"sort=date\norder=desc", order(S::T_SORT_DATE, false, true)},
-        {"sort=date\nhidden=no\n", order(S::T_SORT_DATE, false, true)},
+         Order(S::T_SORT_EXTENSION, true, false)},
+        {"sort=size\n", Order(S::T_SORT_SIZE, false, true)},
+        {"sort=date\norder=descending\n", Order(S::T_SORT_DATE, true, true)},
+        {"sort=Size\norder=descending\n", Order(S::T_SORT_NAME, true, true)},
+        {"sort=sizes\nhidden=hidden\n", Order(S::T_SORT_NAME, false, false)},
+        {"sort=date\norder=desc", Order(S::T_SORT_DATE, false, true)},
+        {"sort=date\nhidden=no\n", Order(S::T_SORT_DATE, false, true)},
         {"\x7f\x45LF garbage\n\n=\n", Order()},
     };
     for (const auto& c : cases)
@@ -74,7 +65,7 @@ TEST_F(ListingUtilsTest, AnOrderSavedIsTheOrderLoadedAndOtherKeysStay)
             for (const bool showHidden : {false, true})
             {
                 const Order saved =
-                    order(static_cast<CFileLister::T_SORT>(sort), descending, showHidden);
+                    Order(static_cast<CFileLister::T_SORT>(sort), descending, showHidden);
                 ASSERT_TRUE(Listing_utils::saveOrder(saved));
                 EXPECT_TRUE(saved == Listing_utils::loadOrder());
             }
@@ -82,6 +73,6 @@ TEST_F(ListingUtilsTest, AnOrderSavedIsTheOrderLoadedAndOtherKeysStay)
               readFile(m_dir / CSettings::kFileName));
     EXPECT_EQ("Hide hidden files", Listing_utils::hiddenOption(Order()));
     EXPECT_EQ("Show hidden files",
-              Listing_utils::hiddenOption(order(CFileLister::T_SORT_NAME, false, false)));
+              Listing_utils::hiddenOption(Order(CFileLister::T_SORT_NAME, false, false)));
 }
 } // namespace

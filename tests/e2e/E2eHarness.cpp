@@ -266,6 +266,11 @@ Program::Program(const std::string& workDir) : m_pid(-1), m_status(-1)
     sigprocmask(SIG_BLOCK, &childSignal, NULL);
     const std::string binary = env("COMMANDER_BINARY");
     const std::string root = workDir.empty() ? env("COMMANDER_ROOT") : workDir;
+    // The program keeps its sort order beside itself: every start begins
+    // with the defaults, whatever an earlier start or a person chose.
+    const std::string settings = binary.substr(0, binary.rfind('/') + 1) + "commander.cfg";
+    if (unlink(settings.c_str()) != 0 && errno != ENOENT)
+        ADD_FAILURE() << "cannot remove " << settings;
     m_pid = fork();
     if (m_pid == 0)
     {

@@ -17,15 +17,6 @@ namespace
 {
 typedef CFileLister::T_ORDER Order;
 
-Order order(const CFileLister::T_SORT sort, const bool descending, const bool showHidden)
-{
-    Order result;
-    result.sort = sort;
-    result.descending = descending;
-    result.showHidden = showHidden;
-    return result;
-}
-
 std::vector<std::string> names(const CFileLister& lister)
 {
     std::vector<std::string> result;
@@ -94,36 +85,36 @@ TEST_F(CFileListerOrderTest, EachOrderSortsFoldersThenFilesTiesByName)
         {Order(),
          {"..", ".git", "alpha", "Beta", ".profile", "A.md", "archive.tar.gz", "b.txt", "c",
           "d.TXT"}},
-        {order(S::T_SORT_NAME, true, true),
+        {Order(S::T_SORT_NAME, true, true),
          {"..", "Beta", "alpha", ".git", "d.TXT", "c", "b.txt", "archive.tar.gz", "A.md",
           ".profile"}},
-        {order(S::T_SORT_NAME, false, false),
+        {Order(S::T_SORT_NAME, false, false),
          {"..", "alpha", "Beta", "A.md", "archive.tar.gz", "b.txt", "c", "d.TXT"}},
         // No extension first (".profile" and "c"), then "gz" (the last dot's),
         // "md", and "txt" in either case.
-        {order(S::T_SORT_EXTENSION, false, true),
+        {Order(S::T_SORT_EXTENSION, false, true),
          {"..", ".git", "alpha", "Beta", ".profile", "c", "archive.tar.gz", "A.md", "b.txt",
           "d.TXT"}},
-        {order(S::T_SORT_EXTENSION, true, true),
+        {Order(S::T_SORT_EXTENSION, true, true),
          {"..", ".git", "alpha", "Beta", "b.txt", "d.TXT", "A.md", "archive.tar.gz", ".profile",
           "c"}},
-        {order(S::T_SORT_EXTENSION, false, false),
+        {Order(S::T_SORT_EXTENSION, false, false),
          {"..", "alpha", "Beta", "c", "archive.tar.gz", "A.md", "b.txt", "d.TXT"}},
-        {order(S::T_SORT_SIZE, false, true),
+        {Order(S::T_SORT_SIZE, false, true),
          {"..", ".git", "alpha", "Beta", "A.md", "d.TXT", ".profile", "c", "b.txt",
           "archive.tar.gz"}},
-        {order(S::T_SORT_SIZE, true, true),
+        {Order(S::T_SORT_SIZE, true, true),
          {"..", ".git", "alpha", "Beta", "archive.tar.gz", "b.txt", "c", ".profile", "A.md",
           "d.TXT"}},
-        {order(S::T_SORT_SIZE, true, false),
+        {Order(S::T_SORT_SIZE, true, false),
          {"..", "alpha", "Beta", "archive.tar.gz", "b.txt", "c", "A.md", "d.TXT"}},
-        {order(S::T_SORT_DATE, false, true),
+        {Order(S::T_SORT_DATE, false, true),
          {"..", "alpha", ".git", "Beta", "archive.tar.gz", "b.txt", "d.TXT", "c", "A.md",
           ".profile"}},
-        {order(S::T_SORT_DATE, true, true),
+        {Order(S::T_SORT_DATE, true, true),
          {"..", "Beta", ".git", "alpha", ".profile", "A.md", "c", "b.txt", "d.TXT",
           "archive.tar.gz"}},
-        {order(S::T_SORT_DATE, true, false),
+        {Order(S::T_SORT_DATE, true, false),
          {"..", "Beta", "alpha", "A.md", "c", "b.txt", "d.TXT", "archive.tar.gz"}},
     };
     // The same with the kinds that the folder does not tell, looked up.
@@ -162,7 +153,7 @@ TEST_F(CFileListerOrderTest, AnOrderTakesEffectAtTheNextListing)
     CFileLister lister;
     ASSERT_TRUE(lister.list(m_dir.path()));
     const std::vector<std::string> byName = names(lister);
-    const Order bySize = order(CFileLister::T_SORT_SIZE, true, false);
+    const Order bySize = Order(CFileLister::T_SORT_SIZE, true, false);
     lister.setOrder(bySize);
     EXPECT_TRUE(lister.getOrder() == bySize);
     EXPECT_EQ(byName, names(lister));
@@ -221,7 +212,7 @@ TEST(CFileListerLookUpTest, EachEntryIsLookedUpOnceAtMostAndOnlyWhenTheOrderNeed
             folders->unknownKinds();
         }
         CFileLister lister;
-        lister.setOrder(order(c.sort, true, c.showHidden));
+        lister.setOrder(Order(c.sort, true, c.showHidden));
         ASSERT_TRUE(lister.list(dir.path()));
         EXPECT_EQ(c.listing, lister.getNbLookUps());
         for (unsigned int i = 0; i < lister.getNbTotal(); ++i)

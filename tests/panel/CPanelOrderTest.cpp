@@ -13,15 +13,6 @@ namespace
 {
 typedef CFileLister::T_ORDER Order;
 
-Order order(const CFileLister::T_SORT sort, const bool descending, const bool showHidden)
-{
-    Order result;
-    result.sort = sort;
-    result.descending = descending;
-    result.showHidden = showHidden;
-    return result;
-}
-
 // Moves the cursor onto the entry of that name.
 void highlight(CPanel& panel, const std::string& name)
 {
@@ -144,7 +135,7 @@ TEST_F(CPanelOrderTest, TheCursorAndTheSelectionStayOnTheirEntries)
     highlight(panel, "c");
     ASSERT_EQ(6u, panel.getHighlightedIndex());
 
-    panel.setOrder(order(CFileLister::T_SORT_SIZE, true, true));
+    panel.setOrder(Order(CFileLister::T_SORT_SIZE, true, true));
     EXPECT_EQ("c", panel.getHighlightedItem());
     EXPECT_EQ(4u, panel.getHighlightedIndex());
     EXPECT_EQ(std::set<std::string>({"b", "big", "d"}), selectedNames(panel));
@@ -167,7 +158,7 @@ TEST_F(CPanelOrderTest, TheViewKeepsTheCursorsRowWhereTheListingAllowsIt)
         ;
     ASSERT_EQ("e29", panel.getHighlightedItem());
     ASSERT_EQ(13u, panel.getHighlightedIndexRelative());
-    panel.setOrder(order(CFileLister::T_SORT_NAME, true, true));
+    panel.setOrder(Order(CFileLister::T_SORT_NAME, true, true));
     EXPECT_EQ("e29", panel.getHighlightedItem());
     EXPECT_EQ(4u, panel.getHighlightedIndex());
     EXPECT_EQ(4u, panel.getHighlightedIndexRelative());
@@ -199,7 +190,7 @@ TEST_F(CPanelOrderTest, AHiddenEntryUnderTheCursorGivesWayToTheNextOne)
         CPanel panel(m_dir.path(), 1);
         highlight(panel, c.on);
         panel.selectAll();
-        panel.setOrder(order(CFileLister::T_SORT_NAME, false, false));
+        panel.setOrder(Order(CFileLister::T_SORT_NAME, false, false));
         EXPECT_EQ(c.after, panel.getHighlightedItem());
         // The hidden entries left the selection with the listing.
         EXPECT_EQ(25u, panel.getSelectList().size());
@@ -212,9 +203,9 @@ TEST_F(CPanelOrderTest, AHiddenEntryUnderTheCursorGivesWayToTheNextOne)
     makeDir(dir / "sub");
     CPanel panel(dir.path(), 1);
     // "..", sub, .z, a: by name descending, "..", sub, a, .z.
-    panel.setOrder(order(CFileLister::T_SORT_NAME, true, true));
+    panel.setOrder(Order(CFileLister::T_SORT_NAME, true, true));
     highlight(panel, ".z");
-    panel.setOrder(order(CFileLister::T_SORT_NAME, true, false));
+    panel.setOrder(Order(CFileLister::T_SORT_NAME, true, false));
     EXPECT_EQ("a", panel.getHighlightedItem());
 }
 } // namespace
@@ -226,7 +217,7 @@ TEST_F(CPanelOrderTest, APanelOnTheSameDirectoryLendsItsListing)
     CPanel left(m_dir.path(), 1);
     CPanel right(m_dir.path(), 162);
     highlight(right, "d");
-    const Order bySize = order(CFileLister::T_SORT_SIZE, true, true);
+    const Order bySize = Order(CFileLister::T_SORT_SIZE, true, true);
     left.setOrder(bySize);
     // Gone after the left panel read the directory: the right one shows
     // the left one's listing, not a listing of its own.
@@ -237,7 +228,7 @@ TEST_F(CPanelOrderTest, APanelOnTheSameDirectoryLendsItsListing)
     ASSERT_TRUE(right.findByName("c", false));
     // In another order, or on another directory, the panel reads its own.
     CPanel other(m_dir.path(), 1);
-    const Order byDate = order(CFileLister::T_SORT_DATE, false, true);
+    const Order byDate = Order(CFileLister::T_SORT_DATE, false, true);
     other.setOrder(byDate, &left);
     EXPECT_FALSE(other.findByName("c", false));
 }
