@@ -8,22 +8,6 @@
 
 using namespace E2e;
 
-namespace
-{
-const int kLeftX = 1;
-const int kRightX = 162;
-
-int rowTop(int row)
-{
-    return 17 + 15 * row;
-}
-
-bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
-{
-    return shot.showsText(panelX + 16, 19 + 15 * row, name, color);
-}
-} // namespace
-
 TEST(Archives, ExtractHereShowsTheNewFolderInBothPanels)
 {
     resetCard();

@@ -10,28 +10,6 @@ using namespace E2e;
 
 namespace
 {
-const int kLeftX = 1;
-const int kRightX = 162;
-// Names start 2 pixels right of the 14-pixel icons.
-const int kNameOffset = 16;
-
-int rowTop(int row)
-{
-    return 17 + 15 * row;
-}
-
-// The cursor bar of a panel stands on the row when its right end, past any
-// name, has the bar's colour.
-bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color)
-{
-    return shot.is(panelX + 150, rowTop(row) + 7, color);
-}
-
-bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
-{
-    return shot.showsText(panelX + kNameOffset, 19 + 15 * row, name, color);
-}
-
 bool rowEmpty(const Screenshot& shot, int panelX, int row)
 {
     return shot.count(panelX, rowTop(row), 150, 15, kWhite) == 150 * 15;

@@ -200,6 +200,21 @@ Box dialogBox(const std::string& title, const std::vector<std::string>& lines, i
     return box;
 }
 
+int rowTop(int row)
+{
+    return 17 + 15 * row;
+}
+
+bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
+{
+    return shot.showsText(panelX + kNameOffset, rowTop(row) + 2, name, color);
+}
+
+bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color)
+{
+    return shot.is(panelX + 150, rowTop(row) + 7, color);
+}
+
 bool showsDialog(const Screenshot& shot, const std::string& title,
                  const std::vector<std::string>& lines, int rowY, int x)
 {

@@ -76,6 +76,19 @@ Box dialogBox(const std::string& title, const std::vector<std::string>& lines, i
 bool showsDialog(const Screenshot& shot, const std::string& title,
                  const std::vector<std::string>& lines, int rowY, int x = 0);
 
+// The panels: the left one starts at x kLeftX, the right one at kRightX;
+// row i (0 is "..") is 15 pixels high from rowTop(i).
+const int kLeftX = 1;
+const int kRightX = 162;
+int rowTop(int row);
+// Names start 2 pixels right of the 14-pixel icons.
+const int kNameOffset = 16;
+// True when row i of the panel shows the name in the colour.
+bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color);
+// The cursor bar of a panel stands on the row when its right end, past any
+// name, has the bar's colour.
+bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color);
+
 // Polls screenshots until the condition holds; false after the timeout.
 bool waitFor(const std::function<bool(const Screenshot&)>& condition, int timeoutMs = 20000);
 

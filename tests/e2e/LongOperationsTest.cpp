@@ -19,20 +19,12 @@ using namespace E2e;
 
 namespace
 {
-const int kLeftX = 1;
-const int kRightX = 162;
-
 // The progress box: 280 pixels wide, five rows, centred; the bar in the
 // fourth row.
 const int kBoxX = 20;
 const int kBoxY = 80;
 const int kBarX = kBoxX + 10;
 const int kBarY = kBoxY + 2 + 45 + 3;
-
-bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
-{
-    return shot.showsText(panelX + 16, 19 + 15 * row, name, color);
-}
 
 int barFill(const Screenshot& shot)
 {

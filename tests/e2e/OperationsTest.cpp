@@ -10,24 +10,6 @@ using namespace E2e;
 
 namespace
 {
-const int kLeftX = 1;
-const int kRightX = 162;
-
-int rowTop(int row)
-{
-    return 17 + 15 * row;
-}
-
-bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
-{
-    return shot.showsText(panelX + 16, 19 + 15 * row, name, color);
-}
-
-bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color)
-{
-    return shot.is(panelX + 150, rowTop(row) + 7, color);
-}
-
 std::string read(const std::string& path)
 {
     std::string text;

@@ -13,15 +13,6 @@ namespace
 const Rgb kRed = {255, 0, 0};
 const Rgb kBlue = {0, 0, 255};
 
-bool nameOn(const Screenshot& shot, int row, const std::string& name)
-{
-    return shot.showsText(1 + 16, 19 + 15 * row, name, kTextNormal);
-}
-
-bool barOn(const Screenshot& shot, int row)
-{
-    return shot.is(1 + 150, 17 + 15 * row + 7, kBarFocus);
-}
 } // namespace
 
 TEST(Pictures, ViewShowsAPictureFittedAndAtActualSizeAndBCloses)
@@ -32,9 +23,10 @@ TEST(Pictures, ViewShowsAPictureFittedAndAtActualSizeAndBCloses)
     shell("convert -size 640x480 xc:blue -fill red -draw 'rectangle 0,0 159,479' "
           "png:/boot/local/beach");
     Program program;
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return nameOn(shot, 1, "beach"); }));
+    ASSERT_TRUE(waitFor(
+        [](const Screenshot& shot) { return nameOn(shot, kLeftX, 1, "beach", kTextNormal); }));
     tap("Down");
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, 1); }));
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, kLeftX, 1, kBarFocus); }));
     tap("Control_L");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
         return showsDialog(shot, "beach:", {"View", "Execute"}, 17 + 15);
@@ -59,7 +51,8 @@ TEST(Pictures, ViewShowsAPictureFittedAndAtActualSizeAndBCloses)
     }));
     // B: back to the panels as they were.
     tap("Alt_L");
-    ASSERT_TRUE(
-        waitFor([](const Screenshot& shot) { return barOn(shot, 1) && nameOn(shot, 1, "beach"); }));
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return barOn(shot, kLeftX, 1, kBarFocus) && nameOn(shot, kLeftX, 1, "beach", kTextNormal);
+    }));
     EXPECT_TRUE(program.running());
 }

@@ -16,7 +16,6 @@ using namespace E2e;
 
 namespace
 {
-const int kLeftX = 1;
 // Names start 2 pixels right of the 14-pixel icons, 2 pixels below the row.
 const int kNameX = kLeftX + 16;
 

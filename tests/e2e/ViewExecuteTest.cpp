@@ -10,18 +10,6 @@ using namespace E2e;
 
 namespace
 {
-const int kLeftX = 1;
-
-bool nameOn(const Screenshot& shot, int row, const std::string& name, const Rgb& color)
-{
-    return shot.showsText(kLeftX + 16, 19 + 15 * row, name, color);
-}
-
-bool barOn(const Screenshot& shot, int row)
-{
-    return shot.is(kLeftX + 150, 17 + 15 * row + 7, kBarFocus);
-}
-
 // Text row i of the viewer.
 bool viewerRow(const Screenshot& shot, int i, const std::string& text)
 {
@@ -44,12 +32,12 @@ TEST(ViewAndExecute, ViewerPagesAndLeavesCursorAndMarksAsTheyWere)
     Program program;
     // ".." a.txt big.bin text.txt: mark a.txt, which moves the cursor down;
     // then down to text.txt.
-    ASSERT_TRUE(
-        waitFor([](const Screenshot& shot) { return nameOn(shot, 3, "text.txt", kTextNormal); }));
+    ASSERT_TRUE(waitFor(
+        [](const Screenshot& shot) { return nameOn(shot, kLeftX, 3, "text.txt", kTextNormal); }));
     tap("Down");
     tap("Escape");
     tap("Down");
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, 3); }));
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, kLeftX, 3, kBarFocus); }));
 
     // A on a file: the file menu, titled with its name.
     tap("Control_L");
@@ -71,8 +59,9 @@ TEST(ViewAndExecute, ViewerPagesAndLeavesCursorAndMarksAsTheyWere)
     // B closes: cursor and marks as before.
     tap("Alt_L");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
-        return barOn(shot, 3) && nameOn(shot, 1, "a.txt", kTextSelected) &&
-               nameOn(shot, 3, "text.txt", kTextNormal);
+        return barOn(shot, kLeftX, 3, kBarFocus) &&
+               nameOn(shot, kLeftX, 1, "a.txt", kTextSelected) &&
+               nameOn(shot, kLeftX, 3, "text.txt", kTextNormal);
     }));
 
     // One byte over 16 MiB: the viewer refuses with a message.
@@ -86,7 +75,7 @@ TEST(ViewAndExecute, ViewerPagesAndLeavesCursorAndMarksAsTheyWere)
         waitFor([&](const Screenshot& shot) { return showsDialog(shot, "Error:", message, 0); }));
     tap("Control_L");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
-        return barOn(shot, 2) && nameOn(shot, 1, "a.txt", kTextSelected);
+        return barOn(shot, kLeftX, 2, kBarFocus) && nameOn(shot, kLeftX, 1, "a.txt", kTextSelected);
     }));
 }
 
@@ -99,13 +88,14 @@ TEST(ViewAndExecute, ExecuteReplacesTheFileManagerByTheScript)
           "exit 7\\n' > '/boot/local/my games/run me.sh' && chmod +x '/boot/local/my games/run "
           "me.sh'");
     Program program;
-    ASSERT_TRUE(
-        waitFor([](const Screenshot& shot) { return nameOn(shot, 1, "my games", kTextDir); }));
+    ASSERT_TRUE(waitFor(
+        [](const Screenshot& shot) { return nameOn(shot, kLeftX, 1, "my games", kTextDir); }));
     tap("Down");
     tap("Control_L");
     tap("Down");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
-        return barOn(shot, 1) && nameOn(shot, 1, "run me.sh", kTextNormal);
+        return barOn(shot, kLeftX, 1, kBarFocus) &&
+               nameOn(shot, kLeftX, 1, "run me.sh", kTextNormal);
     }));
     tap("Control_L");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
@@ -129,10 +119,10 @@ TEST(ViewAndExecute, ExecuteOfAPlainTextFileShowsAnErrorAndTheProgramGoesOn)
     resetCard();
     shell("cd /boot/local && printf 'notes\\n' > notes.txt && chmod 644 notes.txt");
     Program program;
-    ASSERT_TRUE(
-        waitFor([](const Screenshot& shot) { return nameOn(shot, 1, "notes.txt", kTextNormal); }));
+    ASSERT_TRUE(waitFor(
+        [](const Screenshot& shot) { return nameOn(shot, kLeftX, 1, "notes.txt", kTextNormal); }));
     tap("Down");
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, 1); }));
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, kLeftX, 1, kBarFocus); }));
     tap("Control_L");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
         return showsDialog(shot, "notes.txt:", {"View", "Execute"}, 17 + 15);
@@ -145,7 +135,8 @@ TEST(ViewAndExecute, ExecuteOfAPlainTextFileShowsAnErrorAndTheProgramGoesOn)
         waitFor([&](const Screenshot& shot) { return showsDialog(shot, "Error:", message, 0); }));
     tap("Control_L");
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
-        return barOn(shot, 1) && nameOn(shot, 1, "notes.txt", kTextNormal);
+        return barOn(shot, kLeftX, 1, kBarFocus) &&
+               nameOn(shot, kLeftX, 1, "notes.txt", kTextNormal);
     }));
     EXPECT_TRUE(program.running());
 }
@@ -156,8 +147,8 @@ TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
     shell("cd /boot/local && printf 'hello\\n' > note.txt && mkfifo pipe && ln -s /dev/zero zero");
     Program program;
     // ".." note.txt pipe zero
-    ASSERT_TRUE(
-        waitFor([](const Screenshot& shot) { return nameOn(shot, 3, "zero", kTextNormal); }));
+    ASSERT_TRUE(waitFor(
+        [](const Screenshot& shot) { return nameOn(shot, kLeftX, 3, "zero", kTextNormal); }));
     const std::vector<std::string> menu = {"View", "Execute"};
     const std::vector<std::string> message = {"File cannot be viewed!", "OK"};
     const struct
@@ -170,7 +161,8 @@ TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
     {
         SCOPED_TRACE(node.name);
         tap("Down");
-        ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return barOn(shot, node.row); }));
+        ASSERT_TRUE(waitFor(
+            [&](const Screenshot& shot) { return barOn(shot, kLeftX, node.row, kBarFocus); }));
         tap("Control_L");
         ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
             return showsDialog(shot, std::string(node.name) + ":", menu, 17 + 15 * node.row);
@@ -180,7 +172,8 @@ TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
             [&](const Screenshot& shot) { return showsDialog(shot, "Error:", message, 0); }));
         tap("Control_L");
         ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
-            return barOn(shot, node.row) && nameOn(shot, node.row, node.name, kTextNormal);
+            return barOn(shot, kLeftX, node.row, kBarFocus) &&
+                   nameOn(shot, kLeftX, node.row, node.name, kTextNormal);
         }));
     }
     // Still working: the text file opens in the viewer and B closes it.
@@ -195,6 +188,6 @@ TEST(ViewAndExecute, ViewOnAPipeOrADeviceShowsAMessageAndTheProgramGoesOn)
                viewerRow(shot, 0, "hello");
     }));
     tap("Alt_L");
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, 1); }));
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return barOn(shot, kLeftX, 1, kBarFocus); }));
     EXPECT_TRUE(program.running());
 }
