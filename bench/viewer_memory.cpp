@@ -24,32 +24,9 @@
 #include "CResourceManager.h"
 #include "CViewer.h"
 #include "Globals.h"
+#include "Memory_utils.h"
 
-namespace
-{
-// A "VmXXX:  <n> kB" field of /proc/self/status, in bytes; -1 if missing.
-long long statusField(const char* name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = strlen(name);
-    while (std::getline(status, line))
-    {
-        if (line.compare(0, length, name) == 0 && line.size() > length && line[length] == ':')
-            return std::atoll(line.c_str() + length + 1) * 1024;
-    }
-    return -1;
-}
-
-// Makes the peak resident size start again from the current one, so that
-// start-up's passing peaks do not count; false where the kernel lacks it.
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5" << std::flush;
-    return static_cast<bool>(clear);
-}
-} // namespace
+using namespace Memory_utils;
 
 int main(int argc, char** argv)
 {
