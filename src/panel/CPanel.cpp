@@ -1,6 +1,7 @@
 #include "CPanel.h"
 
 #include <cerrno>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -43,20 +44,12 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// True when name begins with text, ASCII letters compared in either case,
-// every other byte as it is.
+// True when name begins with text, ASCII letters compared in either case
+// (strncasecmp in the C locale, as the lister sorts), every other byte as
+// it is.
 bool startsWithFolded(const std::string& name, const std::string& text)
 {
-    if (name.size() < text.size())
-        return false;
-    for (std::string::size_type i = 0; i < text.size(); ++i)
-    {
-        const unsigned char a = static_cast<unsigned char>(name[i]);
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
-            return false;
-    }
-    return true;
+    return name.size() >= text.size() && strncasecmp(name.c_str(), text.c_str(), text.size()) == 0;
 }
 
 // The index of a name in a listing, through the map of its names.
