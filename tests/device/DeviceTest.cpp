@@ -23,8 +23,6 @@ using namespace E2e;
 
 namespace
 {
-const int kLeftX = 1;
-const int kRightX = 162;
 const Rgb kKeyboardBack = {232, 228, 224};
 
 // The progress box: 280 pixels wide from x = 20, its top at y = 80.
@@ -52,21 +50,6 @@ std::string env(const char* name)
 std::string work()
 {
     return env("DEVICE_WORK");
-}
-
-int rowTop(int row)
-{
-    return 17 + 15 * row;
-}
-
-bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color = kBarFocus)
-{
-    return shot.is(panelX + 150, rowTop(row) + 7, color);
-}
-
-bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color)
-{
-    return shot.showsText(panelX + 16, 19 + 15 * row, name, color);
 }
 
 bool rowEmpty(const Screenshot& shot, int panelX, int row)

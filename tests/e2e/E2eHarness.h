@@ -87,7 +87,7 @@ const int kNameOffset = 16;
 bool nameOn(const Screenshot& shot, int panelX, int row, const std::string& name, const Rgb& color);
 // The cursor bar of a panel stands on the row when its right end, past any
 // name, has the bar's colour.
-bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color);
+bool barOn(const Screenshot& shot, int panelX, int row, const Rgb& color = kBarFocus);
 
 // Polls screenshots until the condition holds; false after the timeout.
 bool waitFor(const std::function<bool(const Screenshot&)>& condition, int timeoutMs = 20000);
